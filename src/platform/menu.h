@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quillbar::platform {
+
+class Menu;
+
+// One row of a menu: a title, and an action that runs when the row is chosen.
+// An entry belongs to at most one menu at a time, as on every real panel.
+class MenuEntry {
+ public:
+  using Action = std::function<void()>;
+
+  MenuEntry(std::string title, Action action, std::string keyEquivalent);
+  MenuEntry(const MenuEntry&) = delete;
+  MenuEntry& operator=(const MenuEntry&) = delete;
+
+  // Unique for the life of the process; panels address rows by it.
+  std::uint32_t id() const { return id_; }
+  const std::string& title() const { return title_; }
+  // Tells the menu that holds the entry, if any, so that a panel showing it
+  // learns of the change.
+  void setTitle(std::string title);
+  bool hasAction() const { return static_cast<bool>(action_); }
+  // Runs the action; an entry without one does nothing.
+  void choose() const;
+  const std::string& keyEquivalent() const { return keyEquivalent_; }
+  const Menu* menu() const { return menu_; }
+
+ private:
+  friend class Menu;
+
+  std::uint32_t id_;
+  std::string title_;
+  Action action_;
+  std::string keyEquivalent_;
+  Menu* menu_ = nullptr;
+};
+
+struct MenuSeparator {
+  std::uint32_t id;
+};
+
+using MenuRow = std::variant<std::shared_ptr<MenuEntry>, MenuSeparator>;
+
+// Thrown when an entry is added to a menu while another menu still holds it.
+class EntryInAnotherMenu : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
+// An ordered list of entries and separators, shown in the order added.
+class Menu {
+ public:
+  Menu() = default;
+  Menu(const Menu&) = delete;
+  Menu& operator=(const Menu&) = delete;
+  // Lets its entries go, so that they can join another menu.
+  ~Menu();
+
+  void addEntry(std::shared_ptr<MenuEntry> entry);
+  void addSeparator();
+  const std::vector<MenuRow>& rows() const { return rows_; }
+
+  // Called after every change of the rows or of an entry's title; the status
+  // item that shows the menu sets it.
+  void setChangeListener(std::function<void()> listener);
+
+ private:
+  friend class MenuEntry;
+  void changed() const;
+
+  std::vector<MenuRow> rows_;
+  std::function<void()> changeListener_;
+};
+
+}  // namespace quillbar::platform

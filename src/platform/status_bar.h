@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/menu.h"
+
+namespace quillbar::platform {
+
+// A text in the panel with a dropdown menu attached.
+class StatusItem {
+ public:
+  virtual ~StatusItem() = default;
+
+  // The text last set, or none before any was set.
+  virtual std::optional<std::string> text() const = 0;
+  virtual void setText(std::string text) = 0;
+  // The item keeps the menu it is given and lets the previous one go.
+  virtual void setMenu(std::shared_ptr<Menu> menu) = 0;
+};
+
+// The panel that shows status items.
+class StatusBar {
+ public:
+  virtual ~StatusBar() = default;
+
+  // A new item as wide as its text, or none when no panel can show one.
+  virtual std::shared_ptr<StatusItem> addStatusItem() = 0;
+};
+
+}  // namespace quillbar::platform

@@ -1,0 +1,11 @@
+#include "ticker/endpoint.h"
+
+#include "app/build_config.h"
+
+namespace quillbar {
+
+std::string tickerEndpointUrl() {
+  return "https://" + std::string(build_config::kApiHost) + "/v1/ticker/quillar/";
+}
+
+}  // namespace quillbar
