@@ -46,6 +46,7 @@ class MenuEntry {
 
 struct MenuSeparator {
   std::uint32_t id;
+  bool operator==(const MenuSeparator&) const = default;
 };
 
 using MenuRow = std::variant<std::shared_ptr<MenuEntry>, MenuSeparator>;

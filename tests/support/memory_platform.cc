@@ -50,7 +50,7 @@ void ManualClockTimers::advance(double seconds) {
 }
 
 void HeldHttpClient::requestJson(const std::string& url, std::function<void(platform::JsonOutcome)> completion) {
-  pending_.push_back({url, clock_.now(), std::move(completion)});
+  pending_.push_back({url, clock_.now(), clock_.count(), std::move(completion)});
   ++total_;
 }
 

@@ -81,6 +81,7 @@ class HeldHttpClient final : public platform::HttpClient {
   struct Request {
     std::string url;
     double requestedAt;
+    std::size_t timersScheduled;  // how many timers existed when it left
     std::function<void(platform::JsonOutcome)> completion;
   };
 
