@@ -1,0 +1,44 @@
+# Where `cmake --install` and the Debian package put quillbar's files.
+include(GNUInstallDirs)
+
+# Directories come out 0755 whatever the umask of the one who installs.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+if(TARGET quillbar)
+  install(TARGETS quillbar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# The item names its icon "quillbar" and looks for the theme beside the
+# executable, in ../share/icons.
+if(EXISTS ${PROJECT_SOURCE_DIR}/data/icons/hicolor)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+endif()
+
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/quillbar.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Not into /etc/xdg/autostart: starting at login is each user's choice, made
+# by copying this entry into ~/.config/autostart/.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/autostart/quillbar.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/quillbar/autostart)
+
+# The unit and the manual page name installed paths, so they are made at
+# install time for the prefix being installed into.
+set(QUILLBAR_CONFIGURED_DIR ${PROJECT_BINARY_DIR}/packaging)
+install(CODE "
+  set(QUILLBAR_SOURCE_DIR [[${PROJECT_SOURCE_DIR}]])
+  set(QUILLBAR_OUTPUT_DIR [[${QUILLBAR_CONFIGURED_DIR}]])
+  set(QUILLBAR_BINDIR [[${CMAKE_INSTALL_BINDIR}]])
+  set(QUILLBAR_DATADIR [[${CMAKE_INSTALL_DATADIR}]])
+  set(PROJECT_VERSION [[${PROJECT_VERSION}]])
+  set(QUILLBAR_API_HOST [[${QUILLBAR_API_HOST}]])
+  set(QUILLBAR_FETCH_INTERVAL_SECONDS [[${QUILLBAR_FETCH_INTERVAL_SECONDS}]])
+  set(QUILLBAR_RETRY_INTERVAL_SECONDS [[${QUILLBAR_RETRY_INTERVAL_SECONDS}]])
+")
+install(SCRIPT ${PROJECT_SOURCE_DIR}/packaging/configure-at-install.cmake)
+# systemd looks for user units in lib/systemd/user under the prefix, never
+# in a multiarch libdir.
+install(FILES ${QUILLBAR_CONFIGURED_DIR}/quillbar.service DESTINATION lib/systemd/user)
+install(FILES ${QUILLBAR_CONFIGURED_DIR}/quillbar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${QUILLBAR_CONFIGURED_DIR}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
