@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Checks a built quillbar .deb without installing it: its contents, the
+# desktop entries, the user unit, the manual page, and lintian.
+# Usage: check-package-files.sh PATH/quillbar_VERSION_ARCH.deb
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/checks.sh"
+
+deb=${1:?usage: $0 PATH/quillbar_VERSION_ARCH.deb}
+[ -f "$deb" ] || { echo "no such package: $deb" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+tree=$work/tree
+dpkg-deb -x "$deb" "$tree"
+version=$(dpkg-deb -f "$deb" Version)
+
+expected_files=(
+  usr/bin/quillbar
+  usr/share/applications/quillbar.desktop
+  usr/share/quillbar/autostart/quillbar.desktop
+  usr/lib/systemd/user/quillbar.service
+  usr/share/man/man1/quillbar.1.gz
+  usr/share/doc/quillbar/copyright
+  usr/share/doc/quillbar/changelog.gz
+  usr/share/icons/hicolor/scalable/apps/quillbar.svg
+  usr/share/icons/hicolor/symbolic/apps/quillbar-symbolic.svg
+  usr/share/icons/hicolor/16x16/apps/quillbar.png
+  usr/share/icons/hicolor/22x22/apps/quillbar.png
+  usr/share/icons/hicolor/24x24/apps/quillbar.png
+  usr/share/icons/hicolor/32x32/apps/quillbar.png
+  usr/share/icons/hicolor/48x48/apps/quillbar.png
+)
+
+has_expected_files() {
+  local missing=0 file
+  for file in "${expected_files[@]}"; do
+    [ -f "$tree/$file" ] || { echo "missing: /$file"; missing=1; }
+  done
+  # Starting at login is each user's choice, never the package's.
+  [ ! -e "$tree/etc/xdg/autostart" ] || { echo "installs into /etc/xdg/autostart"; missing=1; }
+  return "$missing"
+}
+
+# The unit names /usr/bin/quillbar; before installing, point a copy at the
+# unpacked program, and let `man` find the unpacked manual page.
+unit=$work/unit/quillbar.service
+mkdir -p "$work/unit" "$work/runtime"
+chmod 700 "$work/runtime"
+if [ -f "$tree/usr/lib/systemd/user/quillbar.service" ]; then
+  sed "s|^ExecStart=/usr/bin/|ExecStart=$tree/usr/bin/|" "$tree/usr/lib/systemd/user/quillbar.service" >"$unit"
+fi
+
+verify_unit() {
+  XDG_RUNTIME_DIR=$work/runtime MANPATH=$tree/usr/share/man silent systemd-analyze verify --user "$unit"
+}
+
+# Fails if the sandboxing options were dropped: the exposure rises above
+# 5.0 (the threshold is given in tenths).
+unit_exposure() {
+  XDG_RUNTIME_DIR=$work/runtime MANPATH=$tree/usr/share/man \
+    systemd-analyze security --offline=true --user --threshold=50 "$unit" | tail -n 1
+}
+
+manual_page_renders() {
+  local warnings
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$tree/usr/share/man/man1/quillbar.1.gz" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || { echo "$warnings"; return 1; }
+}
+
+program_is_stripped_and_executable() {
+  local program=$tree/usr/bin/quillbar
+  [ "$(stat -c %a "$program")" = 755 ] || { echo "mode $(stat -c %a "$program")"; return 1; }
+  ! readelf -S "$program" | grep -q '\.symtab' || { echo "not stripped"; return 1; }
+}
+
+# dpkg-shlibdeps ran: the libraries the program links come as dependencies.
+depends_on_shared_libraries() {
+  local depends
+  depends=$(dpkg-deb -f "$deb" Depends)
+  echo "Depends: $depends"
+  for library in libc6 libcurl4 libglib2.0-0 libicu; do
+    [[ $depends == *"$library"* ]] || { echo "no $library"; return 1; }
+  done
+}
+
+changelog_matches_version() {
+  local top
+  top=$(zcat "$tree/usr/share/doc/quillbar/changelog.gz" | head -n 1)
+  [[ $top == "quillbar ($version) "* ]] || { echo "changelog starts '$top', package is $version"; return 1; }
+}
+
+lintian_accepts() {
+  lintian --display-info --pedantic --fail-on error "$deb"
+}
+
+check "package holds quillbar's files" has_expected_files
+check "desktop entry validates" silent desktop-file-validate "$tree/usr/share/applications/quillbar.desktop"
+check "autostart entry validates" silent desktop-file-validate "$tree/usr/share/quillbar/autostart/quillbar.desktop"
+check "user unit verifies" verify_unit
+check "user unit is sandboxed" unit_exposure
+check "manual page renders without warnings" manual_page_renders
+check "program is stripped and executable" program_is_stripped_and_executable
+check "dependencies come from the linked libraries" depends_on_shared_libraries
+check "changelog names the package version" changelog_matches_version
+check "lintian reports no errors" lintian_accepts
+finish
