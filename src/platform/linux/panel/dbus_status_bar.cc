@@ -1,0 +1,23 @@
+#include "platform/linux/panel/dbus_status_bar.h"
+
+#include <utility>
+
+#include "platform/linux/panel/icon_theme_path.h"
+#include "platform/linux/panel/panel_log.h"
+#include "platform/linux/panel/status_notifier_item.h"
+
+namespace quillbar::platform::linux_desktop {
+
+DbusStatusBar::DbusStatusBar(GDBusConnection* sessionBus, std::string unreachableReason)
+    : sessionBus_(sessionBus == nullptr ? nullptr : G_DBUS_CONNECTION(g_object_ref(sessionBus))),
+      unreachableReason_(std::move(unreachableReason)) {}
+
+std::shared_ptr<StatusItem> DbusStatusBar::addStatusItem() {
+  if (!sessionBus_) {
+    logPanelProblem("no panel can show the price: cannot connect to the session bus: " + unreachableReason_);
+    return nullptr;
+  }
+  return std::make_shared<StatusNotifierItem>(sessionBus_.get(), runningIconThemePath());
+}
+
+}  // namespace quillbar::platform::linux_desktop
