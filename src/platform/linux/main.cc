@@ -1,0 +1,66 @@
+// The process entry: builds the Linux platform, hands it to the delegate and
+// gives control to the main loop. Reads no arguments of its own.
+
+#include <gio/gio.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/app_delegate.h"
+#include "platform/linux/console_output.h"
+#include "platform/linux/glib_timers.h"
+#include "platform/linux/icu_text_formatting.h"
+#include "platform/linux/main_loop_application.h"
+#include "platform/linux/network/curl_http_client.h"
+#include "platform/linux/network/route_table_reachability.h"
+#include "platform/linux/panel/dbus_status_bar.h"
+
+namespace {
+
+using namespace quillbar::platform::linux_desktop;
+
+// The session bus, or null with the reason in `reason`.
+GDBusConnection* connectSessionBus(std::string& reason) {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (bus == nullptr) {
+    reason = error->message;
+    g_error_free(error);
+  }
+  return bus;
+}
+
+void onBusClosed(GDBusConnection*, gboolean, GError*, gpointer application) {
+  static_cast<MainLoopApplication*>(application)->fail("the session bus went away; the panel item is gone");
+}
+
+// GDBus would raise SIGTERM when the bus goes, which reads as a Quit; the
+// bus going away is a failure.
+void failWhenBusCloses(GDBusConnection* bus, MainLoopApplication& application) {
+  g_dbus_connection_set_exit_on_close(bus, FALSE);
+  g_signal_connect(bus, "closed", G_CALLBACK(onBusClosed), &application);
+}
+
+}  // namespace
+
+int main() {
+  MainLoopApplication application;
+  std::string busUnreachableReason;
+  GDBusConnection* bus = connectSessionBus(busUnreachableReason);
+  if (bus != nullptr) failWhenBusCloses(bus, application);
+
+  DbusStatusBar statusBar(bus, busUnreachableReason);
+  GlibTimers timers;
+  RouteTableReachability reachability;
+  CurlHttpClient httpClient;
+  ConsoleOutput standardOutput;
+  IcuTextFormatting textFormatting([](const char* name) -> const char* { return std::getenv(name); });
+
+  auto delegate = quillbar::AppDelegate::create(
+      {statusBar, timers, application, reachability, httpClient, standardOutput, textFormatting});
+  delegate->applicationDidFinishLaunching();
+  int exitStatus = application.run();
+  delegate->applicationWillTerminate();
+  if (bus != nullptr) g_object_unref(bus);
+  return exitStatus;
+}

@@ -1,0 +1,42 @@
+#include "platform/linux/main_loop_application.h"
+
+#include <cstdio>
+#include <string>
+
+#include <glib-unix.h>
+
+namespace quillbar::platform::linux_desktop {
+namespace {
+
+gboolean terminateOnSignal(gpointer data) {
+  static_cast<MainLoopApplication*>(data)->terminate();
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+MainLoopApplication::MainLoopApplication()
+    : loop_(g_main_loop_new(nullptr, FALSE)),
+      interruptSource_(g_unix_signal_add(SIGINT, terminateOnSignal, this)),
+      terminateSource_(g_unix_signal_add(SIGTERM, terminateOnSignal, this)) {}
+
+MainLoopApplication::~MainLoopApplication() {
+  g_source_remove(interruptSource_);
+  g_source_remove(terminateSource_);
+  g_main_loop_unref(loop_);
+}
+
+void MainLoopApplication::terminate() { g_main_loop_quit(loop_); }
+
+void MainLoopApplication::fail(std::string_view reason) {
+  std::fprintf(stderr, "quillbar: %.*s\n", static_cast<int>(reason.size()), reason.data());
+  exitStatus_ = 1;
+  g_main_loop_quit(loop_);
+}
+
+int MainLoopApplication::run() {
+  g_main_loop_run(loop_);
+  return exitStatus_;
+}
+
+}  // namespace quillbar::platform::linux_desktop
