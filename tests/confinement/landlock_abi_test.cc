@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/linux/confinement/landlock_abi.h"
+#include "platform/linux/confinement/landlock_ruleset.h"
+
+namespace quillbar::platform::linux_desktop {
+namespace {
+
+struct AbiCase {
+  int abi;
+  std::uint64_t filesystem;
+  std::uint64_t network;
+  std::uint64_t scoped;
+  std::size_t attributesSize;
+};
+
+// From the kernel's Landlock documentation: 13 file rights in ABI 1, REFER
+// (bit 13) in 2, TRUNCATE (14) in 3, TCP bind and connect in 4, IOCTL_DEV
+// (15) in 5, the two scopes in 6.
+const AbiCase abiCases[] = {
+    {0, 0, 0, 0, 8},           {1, 0x1fff, 0, 0, 8}, {2, 0x3fff, 0, 0, 8}, {3, 0x7fff, 0, 0, 8},
+    {4, 0x7fff, 0x3, 0, 16},   {5, 0xffff, 0x3, 0, 16}, {6, 0xffff, 0x3, 0x3, 24}, {7, 0xffff, 0x3, 0x3, 24},
+};
+
+class LandlockAbi : public testing::TestWithParam<AbiCase> {};
+
+TEST_P(LandlockAbi, HandlesWhatTheAbiKnows) {
+  const AbiCase& expected = GetParam();
+  EXPECT_EQ(handledFilesystemAccess(expected.abi), expected.filesystem);
+  EXPECT_EQ(handledNetworkAccess(expected.abi), expected.network);
+  EXPECT_EQ(scopes(expected.abi), expected.scoped);
+  EXPECT_EQ(rulesetAttributesSize(expected.abi), expected.attributesSize);
+  EXPECT_EQ(restrictSelfFlags(expected.abi), 0U) << "thread sync came with ABI 8";
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, LandlockAbi, testing::ValuesIn(abiCases),
+                         [](const auto& info) { return "Abi" + std::to_string(info.param.abi); });
+
+// The ruleset of each ABI up to the kernel's is one the kernel accepts.
+TEST(LandlockRulesetCreation, WorksForEveryAbiUpToTheKernels) {
+  const KernelLandlock kernel = LandlockRuleset::kernelLandlock();
+  if (kernel.abi == 0) GTEST_SKIP() << "no Landlock: " << std::strerror(kernel.error);
+  for (int abi = landlock_abi::first; abi <= std::min(kernel.abi, landlock_abi::latestKnown); ++abi) {
+    EXPECT_EQ(LandlockRuleset(abi).creationError(), 0) << "ABI " << abi;
+  }
+}
+
+TEST(LandlockAbi, SynchronisesThreadsFromAbi8) { EXPECT_EQ(restrictSelfFlags(8), LANDLOCK_RESTRICT_SELF_TSYNC); }
+
+}  // namespace
+}  // namespace quillbar::platform::linux_desktop

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/linux/confinement/landlock_ruleset.h"
+
+namespace quillbar::platform::linux_desktop {
+
+// Why a test cannot run on this kernel, or nothing when it offers the ABI.
+inline std::optional<std::string> missingLandlock(int neededAbi, const char* feature) {
+  const KernelLandlock kernel = LandlockRuleset::kernelLandlock();
+  if (kernel.abi >= neededAbi) return std::nullopt;
+  return std::string(feature) + " needs Landlock ABI " + std::to_string(neededAbi) + ", the kernel has " +
+         std::to_string(kernel.abi);
+}
+
+}  // namespace quillbar::platform::linux_desktop

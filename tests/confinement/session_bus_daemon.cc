@@ -1,0 +1,43 @@
+#include "confinement/session_bus_daemon.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace quillbar::platform::linux_desktop {
+namespace {
+
+std::string readLine(int input) {
+  std::string line;
+  char letter = 0;
+  while (read(input, &letter, 1) == 1 && letter != '\n') line += letter;
+  return line;
+}
+
+}  // namespace
+
+SessionBusDaemon::SessionBusDaemon() {
+  int addressPipe[2];
+  if (pipe(addressPipe) != 0) throw std::runtime_error("pipe failed");
+  pid_ = fork();
+  if (pid_ == 0) {
+    close(addressPipe[0]);
+    const std::string printAddress = "--print-address=" + std::to_string(addressPipe[1]);
+    execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", printAddress.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(addressPipe[1]);
+  address_ = readLine(addressPipe[0]);
+  close(addressPipe[0]);
+  if (pid_ < 0 || address_.empty()) throw std::runtime_error("dbus-daemon did not start");
+}
+
+SessionBusDaemon::~SessionBusDaemon() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+}
+
+}  // namespace quillbar::platform::linux_desktop

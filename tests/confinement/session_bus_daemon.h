@@ -1,0 +1,25 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace quillbar::platform::linux_desktop {
+
+// A dbus-daemon of the test's own; the destructor ends it.
+class SessionBusDaemon {
+ public:
+  // Throws std::runtime_error when dbus-daemon cannot be started.
+  SessionBusDaemon();
+  ~SessionBusDaemon();
+  SessionBusDaemon(const SessionBusDaemon&) = delete;
+  SessionBusDaemon& operator=(const SessionBusDaemon&) = delete;
+
+  const std::string& address() const { return address_; }
+
+ private:
+  pid_t pid_ = 0;
+  std::string address_;
+};
+
+}  // namespace quillbar::platform::linux_desktop
