@@ -1,0 +1,165 @@
+#!/usr/bin/env bash
+# Takes the README's pictures: quillbar in a real panel that draws labels
+# (xfce4-panel with the indicator plugin and the Ayatana application
+# indicator service) under Xvfb, against the local fixture, in a network and
+# mount namespace set up as in scripts/run-with-fixture.sh.
+#   docs/panel-label.png  the panel with the label
+#   docs/panel-menu.png   the same with the menu opened
+# Usage: take-screenshots.sh [--quillbar PATH] [--out DIR]
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+quillbar=${QUILLBAR_BUILD_DIR:-$here/build}/src/platform/linux/quillbar
+out=$here/docs
+api_host=api.quillar.example
+inside=no
+
+while [ $# -gt 0 ]; do
+  case $1 in
+    --quillbar) quillbar=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    --inside-namespace) inside=yes; shift ;;
+    *) echo "usage: $0 [--quillbar PATH] [--out DIR]" >&2; exit 2 ;;
+  esac
+done
+
+quillbar=$(realpath "$quillbar")
+[ -x "$quillbar" ] || { echo "$0: $quillbar is not built" >&2; exit 1; }
+for program in Xvfb xfwm4 xfce4-panel xdotool import convert xsetroot; do
+  command -v "$program" >/dev/null || { echo "$0: $program is missing (see the README)" >&2; exit 1; }
+done
+watcher=/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service
+[ -x "$watcher" ] || { echo "$0: ayatana-indicator-application is missing" >&2; exit 1; }
+
+if [ "$inside" = no ]; then
+  [ "$(id -u)" -eq 0 ] || exec sudo "$0" --quillbar "$quillbar" --out "$out"
+  mkdir -p "$out"
+  exec unshare --net --mount --propagation private -- "$0" --inside-namespace --quillbar "$quillbar" --out "$(realpath "$out")"
+fi
+
+work=$(mktemp -d /tmp/quillbar-screenshots.XXXXXX)
+pids=()
+cleanup() {
+  # Newest first, so that nothing outlives what it talks to.
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+desktop='#3c5a78'
+
+# wait_for SECONDS COMMAND...: retries COMMAND ten times a second.
+wait_for() {
+  local tries=$(($1 * 10))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+
+# Only loopback, the test CA and the API host on 127.0.0.1, as in
+# scripts/run-with-fixture.sh.
+ip link set lo up
+ip route add default dev lo
+ip -6 route add default dev lo 2>/dev/null || true
+"$here/tests/fixture/make-certificates.sh" "$work/certificates" >/dev/null
+mount --bind "$work/certificates/ca-store" /etc/ssl/certs
+printf '127.0.0.1 localhost %s\n::1 localhost\n' "$api_host" >"$work/hosts"
+mount --bind "$work/hosts" /etc/hosts
+
+echo good >"$work/scenario"
+/usr/bin/python3 "$here/tests/fixture/ticker_fixture.py" --port 443 \
+  --cert "$work/certificates/server.pem" --key "$work/certificates/server.key" \
+  --scenario-file "$work/scenario" >"$work/fixture.log" 2>&1 &
+pids+=("$!")
+
+# Everything the bus starts (xfconfd above all) inherits this environment:
+# the panel's settings live in the temporary home, never in the real one.
+export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
+export XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+# One panel along the top edge holding only the indicator plugin, which
+# shows every indicator, the application indicators among them.
+cat >"$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml" <<'PANEL'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="28"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="indicator"/>
+  </property>
+</channel>
+PANEL
+# Fixed texts whatever the caller's locale and zone.
+export LANG=C.UTF-8 TZ=UTC
+unset LC_ALL LC_MONETARY LC_TIME SESSION_MANAGER
+
+# -displayfd picks a free display, so other X servers on the machine do not
+# matter.
+Xvfb -displayfd 3 -screen 0 480x320x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+pids+=("$!")
+
+{ read -r DBUS_SESSION_BUS_ADDRESS; read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+export DBUS_SESSION_BUS_ADDRESS
+pids+=("$bus_pid")
+
+wait_for 10 grep -q '^listening' "$work/fixture.log" || { cat "$work/fixture.log" >&2; exit 1; }
+wait_for 10 grep -q . "$work/display" || { cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$(cat "$work/display")
+
+# Without a window manager the panel's menus open over the panel.
+xfwm4 --compositor=off >"$work/wm.log" 2>&1 &
+pids+=("$!")
+"$watcher" >"$work/watcher.log" 2>&1 &
+pids+=("$!")
+wait_for 10 gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+  --method org.freedesktop.DBus.GetNameOwner org.kde.StatusNotifierWatcher
+xfce4-panel >"$work/panel.log" 2>&1 &
+pids+=("$!")
+"$quillbar" >"$work/quillbar.log" 2>&1 &
+pids+=("$!")
+
+# The panel is the one window along the top edge; the label is drawn once
+# the first price is in.
+panel_geometry() { xdotool search --onlyvisible --class xfce4-panel getwindowgeometry --shell %@ 2>/dev/null; }
+price_shown() {
+  grep -q '^request GET /v1/ticker/quillar/' "$work/fixture.log" && panel_geometry | grep -q '^WIDTH=480'
+}
+wait_for 20 price_shown || { echo "$0: no panel or no request; logs in $work" >&2; cat "$work"/*.log >&2; exit 1; }
+sleep 2
+# After the window manager, which blanks the desktop when it starts.
+xsetroot -solid "$desktop"
+
+shoot() { import -window root "$1"; }
+shoot "$work/label-full.png"
+# The panel strip and a little of the desktop below it.
+convert "$work/label-full.png" -crop 480x56+0+0 +repage "$out/panel-label.png"
+
+# The item's button starts at the panel's left end; click it, then move the
+# pointer off the menu so that no row is highlighted.
+xdotool mousemove 40 12 click 1
+sleep 1
+xdotool mousemove 470 310
+sleep 1
+shoot "$work/menu-full.png"
+# Down to just below the menu: trim the empty desktop, then a margin.
+# A border of the desktop's colour makes every corner that colour, so -trim
+# cuts only the empty desktop below the menu.
+convert "$work/menu-full.png" -bordercolor "$desktop" -border 1 -trim +repage \
+  -background "$desktop" -gravity south -splice 0x12 "$out/panel-menu.png"
+echo "wrote $out/panel-label.png and $out/panel-menu.png"

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Builds the Debian package (or takes one), checks it, installs it as a user
+# would with apt-get, runs the installed program against the local fixture,
+# then removes and purges it. Needs root: it installs into the system.
+# Usage: run-package-test.sh [PATH/quillbar_VERSION_ARCH.deb]
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/checks.sh"
+repo=$(cd "$here/../.." && pwd)
+build=${QUILLBAR_PACKAGE_BUILD_DIR:-$repo/build-package}
+
+[ "$(id -u)" -eq 0 ] || { echo "$0: run as root: it installs the package" >&2; exit 2; }
+export DEBIAN_FRONTEND=noninteractive
+# Other installs on the machine may hold dpkg's lock for a while.
+apt=(apt-get -y -q -o DPkg::Lock::Timeout=300)
+
+# The fixture run needs the stand-in panel from the build tree, so the tree
+# is built even when a package is given.
+build_tree() {
+  cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLBAR_BUILD_TESTS=OFF >/dev/null &&
+    cmake --build "$build" -j4 >/dev/null
+}
+build_tree || { echo "$0: the build in $build failed" >&2; exit 1; }
+viewer=$build/tools/panel_viewer/quillbar-panel-viewer
+
+if [ $# -ge 1 ]; then
+  deb=$(realpath "$1")
+else
+  rm -f "$build"/quillbar_*.deb
+  (cd "$build" && cpack -G DEB >/dev/null) || { echo "$0: cpack failed" >&2; exit 1; }
+  deb=$(ls "$build"/quillbar_*.deb)
+fi
+echo "package: $deb"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' >"$work/files"
+
+check "package files pass their validators" "$here/check-package-files.sh" "$deb"
+
+installs_with_apt() {
+  "${apt[@]}" install "$deb" >"$work/install.log" 2>&1 || { tail -n 20 "$work/install.log"; return 1; }
+  [ "$(dpkg-query -W -f '${Status}' quillbar)" = "install ok installed" ]
+}
+check "apt-get installs the package and its dependencies" installs_with_apt
+
+installed_files_in_place() {
+  local missing=0 file
+  while read -r file; do [ -e "$file" ] || { echo "missing: $file"; missing=1; }; done <"$work/files"
+  [ "$(command -v quillbar)" = /usr/bin/quillbar ] || { echo "quillbar is not /usr/bin/quillbar"; missing=1; }
+  [ "$(man -w quillbar)" = /usr/share/man/man1/quillbar.1.gz ] || { echo "man does not find quillbar(1)"; missing=1; }
+  return "$missing"
+}
+check "installed files are in place" installed_files_in_place
+
+# With the program and manual page installed, the unit verifies unchanged.
+installed_unit_verifies() {
+  mkdir -m 700 -p "$work/runtime"
+  XDG_RUNTIME_DIR=$work/runtime silent systemd-analyze verify --user /usr/lib/systemd/user/quillbar.service
+}
+check "installed user unit verifies" installed_unit_verifies
+
+# The installed program fetches from the fixture and shows the price in the
+# label and the figures in the menu of a panel on a private session bus.
+installed_program_shows_price() {
+  LANG=C.UTF-8 LC_ALL= LC_MONETARY= LC_TIME= TZ=UTC \
+    "$repo/scripts/run-with-fixture.sh" --quillbar /usr/bin/quillbar --viewer "$viewer" --duration 8 \
+    >"$work/run.log" 2>&1
+  cat "$work/run.log"
+  local expected
+  for expected in 'label: Quillar: $3.42' '  0.00008123 BTC' '  1h: -0.52%' '  Rank: 7' '  Quit'; do
+    grep -qxF -- "$expected" "$work/run.log" || { echo "not shown: '$expected'"; return 1; }
+  done
+}
+check "installed program shows the price from the fixture" installed_program_shows_price
+
+removes_cleanly() {
+  "${apt[@]}" remove quillbar >"$work/remove.log" 2>&1 || { tail -n 20 "$work/remove.log"; return 1; }
+  # apt-get cannot purge what it no longer knows: with no conffiles, the
+  # package is gone once removed. dpkg purges whatever is left.
+  dpkg --purge quillbar >>"$work/remove.log" 2>&1 || { tail -n 20 "$work/remove.log"; return 1; }
+  local left=0 file
+  while read -r file; do [ ! -e "$file" ] || { echo "left behind: $file"; left=1; }; done <"$work/files"
+  local status
+  status=$(dpkg-query -W -f '${Status}' quillbar 2>/dev/null)
+  case $status in
+    "" | *" not-installed") ;;
+    *) echo "dpkg still lists quillbar: $status"; left=1 ;;
+  esac
+  return "$left"
+}
+check "apt-get removes and purges every file" removes_cleanly
+
+finish
