@@ -105,7 +105,8 @@ cat >"$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml" <<'PANE
   </property>
 </channel>
 PANEL
-# Fixed texts whatever the caller's locale and zone.
+# Fixed texts whatever the caller's locale and zone. quillbar alone gets
+# en_US: it reads the variable itself and needs no generated glibc locale.
 export LANG=C.UTF-8 TZ=UTC
 unset LC_ALL LC_MONETARY LC_TIME SESSION_MANAGER
 
@@ -131,24 +132,33 @@ wait_for 10 gdbus call --session --dest org.freedesktop.DBus --object-path /org/
   --method org.freedesktop.DBus.GetNameOwner org.kde.StatusNotifierWatcher
 xfce4-panel >"$work/panel.log" 2>&1 &
 pids+=("$!")
-"$quillbar" >"$work/quillbar.log" 2>&1 &
+LANG=en_US.UTF-8 "$quillbar" >"$work/quillbar.log" 2>&1 &
 pids+=("$!")
 
-# The panel is the one window along the top edge; the label is drawn once
-# the first price is in.
-panel_geometry() { xdotool search --onlyvisible --class xfce4-panel getwindowgeometry --shell %@ 2>/dev/null; }
-price_shown() {
-  grep -q '^request GET /v1/ticker/quillar/' "$work/fixture.log" && panel_geometry | grep -q '^WIDTH=480'
+# Waits until the item on the bus carries the price in its label and the
+# panel's window is up; the panel draws the label a moment later.
+item_label() {
+  local name
+  name=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.ListNames | grep -o "'org\.kde\.StatusNotifierItem-[^']*'" | tr -d "'" | head -n 1)
+  [ -n "$name" ] && gdbus call --session --dest "$name" --object-path /StatusNotifierItem \
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem XAyatanaLabel
 }
-wait_for 20 price_shown || { echo "$0: no panel or no request; logs in $work" >&2; cat "$work"/*.log >&2; exit 1; }
-sleep 2
+price_shown() {
+  item_label | grep -q "'Quillar: " &&
+    xdotool search --onlyvisible --class xfce4-panel getwindowgeometry --shell %@ | grep -q '^WIDTH=480'
+}
+wait_for 30 price_shown || { echo "$0: the price did not reach the panel; the logs follow" >&2; cat "$work"/*.log >&2; exit 1; }
+sleep 1
 # After the window manager, which blanks the desktop when it starts.
 xsetroot -solid "$desktop"
+sleep 0.5
 
 shoot() { import -window root "$1"; }
 shoot "$work/label-full.png"
 # The panel strip and a little of the desktop below it.
-convert "$work/label-full.png" -crop 480x56+0+0 +repage "$out/panel-label.png"
+# -strip leaves out the time stamps, so an unchanged picture stays unchanged.
+convert "$work/label-full.png" -crop 480x56+0+0 +repage -strip "$out/panel-label.png"
 
 # The item's button starts at the panel's left end; click it, then move the
 # pointer off the menu so that no row is highlighted.
@@ -161,5 +171,8 @@ shoot "$work/menu-full.png"
 # A border of the desktop's colour makes every corner that colour, so -trim
 # cuts only the empty desktop below the menu.
 convert "$work/menu-full.png" -bordercolor "$desktop" -border 1 -trim +repage \
-  -background "$desktop" -gravity south -splice 0x12 "$out/panel-menu.png"
+  -background "$desktop" -gravity south -splice 0x12 -strip "$out/panel-menu.png"
+# A click that opened nothing leaves only the panel strip.
+height=$(identify -format %h "$out/panel-menu.png")
+[ "$height" -gt 100 ] || { echo "$0: the menu did not open (picture $height pixels high)" >&2; exit 1; }
 echo "wrote $out/panel-label.png and $out/panel-menu.png"

@@ -64,7 +64,7 @@ check "installed user unit verifies" installed_unit_verifies
 # The installed program fetches from the fixture and shows the price in the
 # label and the figures in the menu of a panel on a private session bus.
 installed_program_shows_price() {
-  LANG=C.UTF-8 LC_ALL= LC_MONETARY= LC_TIME= TZ=UTC \
+  LANG=en_US.UTF-8 LC_ALL= LC_MONETARY= LC_TIME= TZ=UTC \
     "$repo/scripts/run-with-fixture.sh" --quillbar /usr/bin/quillbar --viewer "$viewer" --duration 8 \
     >"$work/run.log" 2>&1
   cat "$work/run.log"
