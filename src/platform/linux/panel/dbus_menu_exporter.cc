@@ -225,7 +225,9 @@ bool DbusMenuExporter::handleEvent(std::int32_t id, const char* eventId) {
     // Run later on the main loop, not inside the D-Bus handler: an action may
     // replace this very menu.
     pendingChoices_.push_back(*entry);
-    if (choiceIdle_ == 0) choiceIdle_ = g_idle_add(onChoiceIdle, this);
+    if (choiceIdle_ != 0) continue;
+    choiceIdle_ = g_idle_add(onChoiceIdle, this);
+    g_source_set_name_by_id(choiceIdle_, kChoiceSourceName);
   }
   return true;
 }

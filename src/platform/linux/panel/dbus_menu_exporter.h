@@ -21,6 +21,9 @@ namespace quillbar::platform::linux_desktop {
 // reused across menus stay the same items for the panel.
 class DbusMenuExporter {
  public:
+  // The name of the main-loop source that runs chosen entries' actions.
+  static constexpr char kChoiceSourceName[] = "quillbar menu choice";
+
   // A failure to export is logged; the exporter then serves nothing.
   DbusMenuExporter(GDBusConnection* connection, std::string iconThemePath);
   ~DbusMenuExporter();

@@ -1,0 +1,27 @@
+#include "platform/linux/panel/dbusmenu_label.h"
+
+#include <gtest/gtest.h>
+
+namespace quillbar::platform::linux_desktop {
+namespace {
+
+TEST(DbusmenuLabel, DoublesEveryUnderscoreAndKeepsAllElse) {
+  struct Case {
+    const char* title;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"Quit", "Quit"},
+      {"_", "__"},
+      {"Rank_1", "Rank__1"},
+      {"a__b", "a____b"},
+      {"_lead and trail_", "__lead and trail__"},
+      {"Market Cap: $1,234.00", "Market Cap: $1,234.00"},
+      {"Ünï_cödé €", "Ünï__cödé €"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dbusmenuLabel(c.title), c.label) << "title: " << c.title;
+}
+
+}  // namespace
+}  // namespace quillbar::platform::linux_desktop
