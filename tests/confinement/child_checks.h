@@ -17,7 +17,8 @@ std::string expectFailure(std::string_view what, int expectedError, Call call) {
   const long result = call();
   const int error = errno;
   if (result >= 0) return std::string(what) + ": succeeded, wanted " + std::strerror(expectedError) + "; ";
-  if (error != expectedError) return std::string(what) + ": " + std::strerror(error) + ", wanted " + std::strerror(expectedError) + "; ";
+  if (error != expectedError)
+    return std::string(what) + ": " + std::strerror(error) + ", wanted " + std::strerror(expectedError) + "; ";
   return "";
 }
 

@@ -1,9 +1,9 @@
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netdb.h>
 #include <netinet/in.h>
-
-#include <gtest/gtest.h>
+#include <sched.h>
 
 #include <memory>
 
@@ -46,18 +46,30 @@ std::string lookUpLocalhost() {
                     ntohl(address.sin_addr.s_addr) == INADDR_LOOPBACK && ntohs(address.sin_port) == 443);
 }
 
+constexpr std::string_view cannotIsolate = "no network namespace: ";
+
 TEST_F(DefaultPolicyConfinement, ResolvesNamesFromTheHostsFile) {
-  EXPECT_EQ(runInForkedChild([&] { return confineCompletely(policy_) + lookUpLocalhost(); }), "");
+  const std::string failures = runInForkedChild([&] {
+    // Were /etc/hosts unreadable, glibc would ask the DNS server next: in a
+    // network namespace of its own that query cannot leave the machine.
+    if (unshare(CLONE_NEWNET) != 0) return std::string(cannotIsolate) + std::strerror(errno);
+    const std::string confinement = confineCompletely(policy_);  // before the lookup, not in one expression
+    return confinement + lookUpLocalhost();
+  });
+  if (failures.starts_with(cannotIsolate)) GTEST_SKIP() << failures;
+  EXPECT_EQ(failures, "");
 }
 
 TEST_F(DefaultPolicyConfinement, LoadsASharedLibraryLate) {
   // An NSS module nothing has loaded yet, as getaddrinfo or getpwuid might.
   EXPECT_EQ(runInForkedChild([&] {
               const char* module = "libnss_hesiod.so.2";
-              std::string failures = expectTrue("module not loaded yet", dlopen(module, RTLD_NOW | RTLD_NOLOAD) == nullptr);
+              std::string failures =
+                  expectTrue("module not loaded yet", dlopen(module, RTLD_NOW | RTLD_NOLOAD) == nullptr);
               failures += confineCompletely(policy_);
               const void* handle = dlopen(module, RTLD_NOW);
-              failures += expectTrue(std::string("dlopen after confinement: ") + (handle ? "" : dlerror()), handle != nullptr);
+              failures +=
+                  expectTrue(std::string("dlopen after confinement: ") + (handle ? "" : dlerror()), handle != nullptr);
               return failures;
             }),
             "");
@@ -80,9 +92,11 @@ TEST_F(DefaultPolicyConfinement, ReadsWhatTheProgramNeedsAndNothingElse) {
               std::string failures = confineCompletely(policy_);
               for (const auto& [path, readable] : paths) {
                 const auto read = [&] { return open(path.c_str(), O_RDONLY); };
-                failures += readable ? expectSuccess("read " + path.string(), read) : expectFailure("read " + path.string(), EACCES, read);
+                failures += readable ? expectSuccess("read " + path.string(), read)
+                                     : expectFailure("read " + path.string(), EACCES, read);
               }
-              failures += expectFailure("create in /tmp", EACCES, [] { return open("/tmp", O_TMPFILE | O_WRONLY, 0600); });
+              failures +=
+                  expectFailure("create in /tmp", EACCES, [] { return open("/tmp", O_TMPFILE | O_WRONLY, 0600); });
               return failures;
             }),
             "");

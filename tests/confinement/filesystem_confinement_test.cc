@@ -1,10 +1,9 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <dirent.h>
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
@@ -46,9 +45,13 @@ class FilesystemConfinement : public testing::Test {
 
 TEST_F(FilesystemConfinement, ReadsOnlyBeneathTheAllowedPaths) {
   EXPECT_EQ(runInForkedChild([&] {
-              std::string failures = confineCompletely(policy_);
+              const ConfinementReport report = confineProcess(policy_);
+              std::string failures =
+                  expectTrue("confined: " + report.text(), report.landlockEnforced && report.complete());
+              failures += expectTrue("the missing path is skipped", report.readOnlyPathCount == 1);
               failures += expectTrue("allowed file reads back", contentOf(readable_) == "readable");
-              failures += expectSuccess("list allowed directory", [&] { return open(allowed("").c_str(), O_RDONLY | O_DIRECTORY); });
+              failures += expectSuccess("list allowed directory",
+                                        [&] { return open(allowed("").c_str(), O_RDONLY | O_DIRECTORY); });
               failures += expectFailure("read forbidden file", EACCES, [&] { return open(secret_.c_str(), O_RDONLY); });
               failures += expectFailure("list forbidden directory", EACCES,
                                         [&] { return open(secret_.parent_path().c_str(), O_RDONLY | O_DIRECTORY); });
@@ -88,7 +91,8 @@ TEST_F(FilesystemConfinement, DeniesExecutingEvenWhereReadingIsAllowed) {
               failures += expectSuccess("read /bin/true", [] { return open("/bin/true", O_RDONLY); });
               char* const arguments[] = {const_cast<char*>("true"), nullptr};
               // Were it to succeed, the child would never finish and the test fails.
-              failures += expectFailure("execve /bin/true", EACCES, [&] { return execve("/bin/true", arguments, environ); });
+              failures +=
+                  expectFailure("execve /bin/true", EACCES, [&] { return execve("/bin/true", arguments, environ); });
               return failures;
             }),
             "");
@@ -97,12 +101,14 @@ TEST_F(FilesystemConfinement, DeniesExecutingEvenWhereReadingIsAllowed) {
 TEST_F(FilesystemConfinement, DescriptorsOpenedBeforeKeepWorking) {
   EXPECT_EQ(runInForkedChild([&] {
               int pair[2];
-              if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return std::string("socketpair failed");
+              if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
+                return std::string("socketpair failed");
               const int log = open((tree_.root() / "log.txt").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600);
               std::string failures = confineCompletely(policy_);
               failures += expectSuccess("send on the socket pair", [&] { return write(pair[0], "ping", 4); });
               char reply[4] = {};
-              failures += expectTrue("receive on the socket pair", read(pair[1], reply, 4) == 4 && std::string(reply, 4) == "ping");
+              failures += expectTrue("receive on the socket pair",
+                                     read(pair[1], reply, 4) == 4 && std::string(reply, 4) == "ping");
               failures += expectSuccess("write the file opened before", [&] { return write(log, "entry", 5); });
               return failures;
             }),

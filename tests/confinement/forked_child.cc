@@ -31,13 +31,15 @@ constexpr unsigned childTimeoutSeconds = 30;
 std::string readAll(int input) {
   std::string text;
   char buffer[4096];
-  for (ssize_t count; (count = read(input, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(count));
+  for (ssize_t count; (count = read(input, buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<size_t>(count));
   return text;
 }
 
 std::string judge(const std::string& message, int status) {
   if (WIFSIGNALED(status)) return "child ended by signal " + std::to_string(WTERMSIG(status)) + " " + message;
-  if (!message.starts_with(finishedMark)) return "child did not finish its checks, exit " + std::to_string(WEXITSTATUS(status));
+  if (!message.starts_with(finishedMark))
+    return "child did not finish its checks, exit " + std::to_string(WEXITSTATUS(status));
   return message.substr(finishedMark.size());
 }
 

@@ -1,9 +1,10 @@
+#include "platform/linux/confinement/landlock_abi.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/linux/confinement/landlock_abi.h"
 #include "platform/linux/confinement/landlock_ruleset.h"
 
 namespace quillbar::platform::linux_desktop {
@@ -21,8 +22,8 @@ struct AbiCase {
 // (bit 13) in 2, TRUNCATE (14) in 3, TCP bind and connect in 4, IOCTL_DEV
 // (15) in 5, the two scopes in 6.
 const AbiCase abiCases[] = {
-    {0, 0, 0, 0, 8},           {1, 0x1fff, 0, 0, 8}, {2, 0x3fff, 0, 0, 8}, {3, 0x7fff, 0, 0, 8},
-    {4, 0x7fff, 0x3, 0, 16},   {5, 0xffff, 0x3, 0, 16}, {6, 0xffff, 0x3, 0x3, 24}, {7, 0xffff, 0x3, 0x3, 24},
+    {0, 0, 0, 0, 8},         {1, 0x1fff, 0, 0, 8},    {2, 0x3fff, 0, 0, 8},      {3, 0x7fff, 0, 0, 8},
+    {4, 0x7fff, 0x3, 0, 16}, {5, 0xffff, 0x3, 0, 16}, {6, 0xffff, 0x3, 0x3, 24}, {7, 0xffff, 0x3, 0x3, 24},
 };
 
 class LandlockAbi : public testing::TestWithParam<AbiCase> {};

@@ -1,12 +1,12 @@
 #include <fcntl.h>
-#include <netinet/in.h>
-
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 
 #include "confinement/child_checks.h"
 #include "confinement/forked_child.h"
 #include "confinement/landlock_requirement.h"
 #include "confinement/loopback_listener.h"
+#include "confinement/temporary_tree.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
@@ -25,7 +25,8 @@ TEST_P(NetworkConfinement, ConnectsOnlyToAllowedPorts) {
   const ConfinementPolicy policy{.readOnlyBeneath = {}, .allowedConnectPorts = {allowed.port()}};
   EXPECT_EQ(runInForkedChild([&] {
               std::string failures = confineCompletely(policy);
-              failures += expectSuccess("connect to the allowed port", [&] { return connectToLoopback(family(), allowed.port()); });
+              failures += expectSuccess("connect to the allowed port",
+                                        [&] { return connectToLoopback(family(), allowed.port()); });
               failures += expectFailure("connect to another listening port", EACCES,
                                         [&] { return connectToLoopback(family(), other.port()); });
               return failures;
@@ -38,7 +39,8 @@ TEST_P(NetworkConfinement, BindsNoPortNotEvenAnAllowedConnectPort) {
   const ConfinementPolicy policy{.readOnlyBeneath = {}, .allowedConnectPorts = {freePort}};
   EXPECT_EQ(runInForkedChild([&] {
               std::string failures = confineCompletely(policy);
-              failures += expectFailure("bind to a port the kernel picks", EACCES, [&] { return bindOnLoopback(family(), 0); });
+              failures +=
+                  expectFailure("bind to a port the kernel picks", EACCES, [&] { return bindOnLoopback(family(), 0); });
               failures += expectFailure("bind to the allowed connect port", EACCES,
                                         [&] { return bindOnLoopback(family(), freePort); });
               return failures;
@@ -53,15 +55,19 @@ INSTANTIATE_TEST_SUITE_P(LoopbackFamilies, NetworkConfinement, testing::Values(A
 TEST(NetworkConfinementOnOlderAbi, ReportsThatTcpIsNotConfined) {
   if (auto reason = missingLandlock(landlock_abi::network, "comparing with TCP rules")) GTEST_SKIP() << *reason;
   const LoopbackListener unlisted(AF_INET);
+  const TemporaryTree tree;
   const ConfinementPolicy policy{.readOnlyBeneath = {}, .allowedConnectPorts = {443}};
   EXPECT_EQ(runInForkedChild([&] {
               const ConfinementReport report = confineProcess(policy, landlock_abi::truncate);
               std::string failures = expectTrue("Landlock enforced", report.landlockEnforced);
               failures += expectTrue("report incomplete", !report.complete() && !report.networkConfined);
-              failures += expectTrue("report names TCP: " + report.text(),
-                                     report.text().find("not confined: TCP connect and bind (Landlock ABI 3") != std::string::npos);
-              failures += expectSuccess("connect to an unlisted port", [&] { return connectToLoopback(AF_INET, unlisted.port()); });
-              failures += expectFailure("create a file", EACCES, [] { return open("/tmp/quillbar-abi3", O_CREAT | O_WRONLY, 0600); });
+              failures += expectTrue(
+                  "report names TCP: " + report.text(),
+                  report.text().find("not confined: TCP connect and bind (Landlock ABI 3") != std::string::npos);
+              failures += expectSuccess("connect to an unlisted port",
+                                        [&] { return connectToLoopback(AF_INET, unlisted.port()); });
+              failures += expectFailure("create a file", EACCES,
+                                        [&] { return open((tree.root() / "new").c_str(), O_CREAT | O_WRONLY, 0600); });
               return failures;
             }),
             "");

@@ -1,14 +1,13 @@
-#include <curl/curl.h>
-#include <netinet/in.h>
+#include "platform/linux/confinement/proxy_port.h"
 
+#include <curl/curl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 
 #include <cctype>
 #include <map>
 #include <optional>
 #include <string>
-
-#include "platform/linux/confinement/proxy_port.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
@@ -100,22 +99,18 @@ TEST_P(ProxyEnvironment, TakesTheVariableLibcurlTakes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Variables, ProxyEnvironment,
-    testing::Values(ProxyEnvironmentCase{"none", {}, std::nullopt},
-                    ProxyEnvironmentCase{"lowercase before uppercase",
-                                         {{"https_proxy", "http://p:3001"}, {"HTTPS_PROXY", "http://p:3002"}},
-                                         3001},
-                    ProxyEnvironmentCase{"an empty one is skipped",
-                                         {{"https_proxy", ""}, {"HTTPS_PROXY", "http://p:3002"}},
-                                         3002},
-                    ProxyEnvironmentCase{"https before all",
-                                         {{"HTTPS_PROXY", "http://p:3002"}, {"all_proxy", "socks5://p:3003"}},
-                                         3002},
-                    ProxyEnvironmentCase{"all_proxy before ALL_PROXY",
-                                         {{"all_proxy", "socks5://p"}, {"ALL_PROXY", "socks5://p:3004"}},
-                                         1080},
-                    ProxyEnvironmentCase{"ALL_PROXY last", {{"ALL_PROXY", "https://p"}}, 443},
-                    ProxyEnvironmentCase{"http_proxy is for http:// only", {{"http_proxy", "http://p:3005"}}, std::nullopt},
-                    ProxyEnvironmentCase{"a bad port names nothing", {{"https_proxy", "http://p:99999"}}, std::nullopt}),
+    testing::Values(
+        ProxyEnvironmentCase{"none", {}, std::nullopt},
+        ProxyEnvironmentCase{
+            "lowercase before uppercase", {{"https_proxy", "http://p:3001"}, {"HTTPS_PROXY", "http://p:3002"}}, 3001},
+        ProxyEnvironmentCase{"an empty one is skipped", {{"https_proxy", ""}, {"HTTPS_PROXY", "http://p:3002"}}, 3002},
+        ProxyEnvironmentCase{
+            "https before all", {{"HTTPS_PROXY", "http://p:3002"}, {"all_proxy", "socks5://p:3003"}}, 3002},
+        ProxyEnvironmentCase{
+            "all_proxy before ALL_PROXY", {{"all_proxy", "socks5://p"}, {"ALL_PROXY", "socks5://p:3004"}}, 1080},
+        ProxyEnvironmentCase{"ALL_PROXY last", {{"ALL_PROXY", "https://p"}}, 443},
+        ProxyEnvironmentCase{"http_proxy is for http:// only", {{"http_proxy", "http://p:3005"}}, std::nullopt},
+        ProxyEnvironmentCase{"a bad port names nothing", {{"https_proxy", "http://p:99999"}}, std::nullopt}),
     [](const auto& info) {
       std::string name = info.param.description;
       for (char& letter : name) letter = std::isalnum(static_cast<unsigned char>(letter)) ? letter : '_';

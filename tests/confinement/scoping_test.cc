@@ -1,9 +1,8 @@
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <string>
@@ -62,7 +61,8 @@ TEST(Scoping, KeepsAConnectionMadeBeforeButRefusesNewAbstractConnectionsAndSigna
               const int connection = bus.connectNew();
               if (connection < 0) return std::string("connecting before confinement failed");
               std::string failures = confineCompletely({});
-              failures += expectSuccess("send on the connection made before", [&] { return write(connection, "hello", 5); });
+              failures +=
+                  expectSuccess("send on the connection made before", [&] { return write(connection, "hello", 5); });
               failures += expectFailure("connect anew", EPERM, [&] { return bus.connectNew(); });
               failures += expectFailure("signal the parent", EPERM, [] { return kill(getppid(), 0); });
               return failures;
@@ -76,9 +76,10 @@ TEST(Scoping, OnAnOlderAbiIsReportedAsMissing) {
   const AbstractListener bus;
   EXPECT_EQ(runInForkedChild([&] {
               const ConfinementReport report = confineProcess({}, landlock_abi::deviceIoctl);
-              std::string failures = expectTrue("report names scoping: " + report.text(),
-                                                !report.complete() && report.text().find("signals (Landlock ABI 5 has no scoping)") !=
-                                                                          std::string::npos);
+              std::string failures =
+                  expectTrue("report names scoping: " + report.text(),
+                             !report.complete() &&
+                                 report.text().find("signals (Landlock ABI 5 has no scoping)") != std::string::npos);
               failures += expectSuccess("connect anew", [&] { return bus.connectNew(); });
               return failures;
             }),

@@ -1,5 +1,4 @@
 #include <gio/gio.h>
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -47,8 +46,9 @@ TEST(SessionBusConfinement, TheBusConnectionMadeBeforeKeepsWorking) {
               const auto policy = defaultConfinementPolicy([](const char*) -> const char* { return nullptr; }, 443, {});
               const ConfinementReport report = confineProcess(policy);
               std::string failures = expectTrue("enforced: " + report.text(), report.landlockEnforced);
-              failures += expectTrue("GDBus's thread confined: " + report.text(),
-                                     report.text().find("'gdbus'") == std::string::npos && report.confinedThreadCount >= 2);
+              failures +=
+                  expectTrue("GDBus's thread confined: " + report.text(),
+                             report.text().find("'gdbus'") == std::string::npos && report.confinedThreadCount >= 2);
               failures += callGetId(connection);
               return failures;
             }),

@@ -1,9 +1,8 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <thread>
@@ -68,8 +67,9 @@ TEST(ThreadConfinement, ConfinesThreadsThatRunAlreadyAndNamesThoseItCannot) {
               const ConfinementReport report = confineProcess({});
               std::string failures = expectTrue("enforced", report.landlockEnforced);
               if (report.usedAbi < landlock_abi::threadSync) {
-                failures += expectTrue("report names the blocker: " + report.text(),
-                                       report.text().find("not confined: thread 'blocker' blocks signals") != std::string::npos);
+                failures += expectTrue(
+                    "report names the blocker: " + report.text(),
+                    report.text().find("not confined: thread 'blocker' blocks signals") != std::string::npos);
                 failures += expectTrue("two threads confined: " + report.text(), report.confinedThreadCount == 2);
                 failures += expectTrue("the blocker is unconfined, as reported", blocker.runCheck() == "0");
               } else {
@@ -87,8 +87,10 @@ TEST(ThreadConfinement, ThreadsStartedAfterwardsInheritTheConfinement) {
   const TemporaryTree tree;
   EXPECT_EQ(runInForkedChild([&] {
               std::string failures = confineCompletely({});
-              std::thread([&] { failures += expectTrue("created from a new thread", createFile(tree.root() / "new") == std::to_string(EACCES)); })
-                  .join();
+              std::thread([&] {
+                failures +=
+                    expectTrue("created from a new thread", createFile(tree.root() / "new") == std::to_string(EACCES));
+              }).join();
               return failures;
             }),
             "");

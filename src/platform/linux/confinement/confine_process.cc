@@ -42,14 +42,16 @@ void addPortRules(LandlockRuleset& ruleset, const ConfinementPolicy& policy, Con
   }
   report.networkConfined = true;
   for (const auto port : policy.allowedConnectPorts) {
-    const bool known = std::find(report.connectPorts.begin(), report.connectPorts.end(), port) != report.connectPorts.end();
+    const bool known =
+        std::find(report.connectPorts.begin(), report.connectPorts.end(), port) != report.connectPorts.end();
     if (!known && ruleset.allowConnectingTo(port) == 0) report.connectPorts.push_back(port);
   }
 }
 
 void noteScoping(ConfinementReport& report) {
   report.scoped = report.usedAbi >= landlock_abi::scoping;
-  if (!report.scoped) report.shortfalls.push_back(abiLacks(report.usedAbi, "abstract unix sockets and signals", "scoping"));
+  if (!report.scoped)
+    report.shortfalls.push_back(abiLacks(report.usedAbi, "abstract unix sockets and signals", "scoping"));
 }
 
 int otherThreadCount() {

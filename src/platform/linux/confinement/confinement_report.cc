@@ -22,7 +22,8 @@ std::vector<std::string> achievements(const ConfinementReport& report) {
   std::vector<std::string> parts;
   parts.push_back("read-only beneath " + std::to_string(report.readOnlyPathCount) + " paths");
   parts.push_back("no writing, creating or executing");
-  if (report.networkConfined) parts.push_back("TCP connect only to ports " + portList(report.connectPorts) + ", no TCP bind");
+  if (report.networkConfined)
+    parts.push_back("TCP connect only to ports " + portList(report.connectPorts) + ", no TCP bind");
   if (report.scoped) parts.push_back("abstract unix sockets and signals scoped");
   const int threads = report.confinedThreadCount;
   parts.push_back(std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
@@ -32,9 +33,9 @@ std::vector<std::string> achievements(const ConfinementReport& report) {
 }  // namespace
 
 std::string ConfinementReport::text() const {
-  std::string line = landlockEnforced
-                         ? "confined by Landlock ABI " + std::to_string(usedAbi) + ": " + joined(achievements(*this), ", ")
-                         : std::string(noNewPrivileges ? "no new privileges only" : "nothing confined");
+  std::string line = landlockEnforced ? "confined by Landlock ABI " + std::to_string(usedAbi) + ": " +
+                                            joined(achievements(*this), ", ")
+                                      : std::string(noNewPrivileges ? "no new privileges only" : "nothing confined");
   if (!shortfalls.empty()) line += "; not confined: " + joined(shortfalls, "; ");
   return line;
 }

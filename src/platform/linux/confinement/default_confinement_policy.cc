@@ -17,7 +17,7 @@ const char* const certificateAuthorityStore[] = {
 
 // What getaddrinfo and the time functions read.
 const char* const nameServiceAndTimeFiles[] = {
-    "/etc/hosts",    "/etc/resolv.conf", "/etc/nsswitch.conf", "/etc/gai.conf",      "/etc/host.conf",
+    "/etc/hosts",    "/etc/resolv.conf", "/etc/nsswitch.conf", "/etc/gai.conf",       "/etc/host.conf",
     "/etc/services", "/etc/localtime",   "/etc/timezone",      "/usr/share/zoneinfo",
 };
 

@@ -49,7 +49,8 @@ int LandlockRuleset::allowReadingBeneath(const std::filesystem::path& path) {
   int error = errorOf(fstat(parent, &status));
   if (error == 0) {
     // A rule on a file may grant only file rights: READ_DIR there is EINVAL.
-    const std::uint64_t wanted = S_ISDIR(status.st_mode) ? landlockReadAccess : landlockReadAccess & landlockFileOnlyAccess;
+    const std::uint64_t wanted =
+        S_ISDIR(status.st_mode) ? landlockReadAccess : landlockReadAccess & landlockFileOnlyAccess;
     landlock_path_beneath_attr rule{};
     rule.allowed_access = wanted & handledFilesystemAccess(abi_);
     rule.parent_fd = parent;
