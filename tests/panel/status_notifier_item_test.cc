@@ -276,5 +276,38 @@ TEST_F(StatusNotifierItemTest, RegistersOnlyOnceItOwnsItsNameAndKeepsRunningWhen
   EXPECT_STREQ(g_variant_get_string(label.value.get(), nullptr), "still here");
 }
 
+// The name the next item of this process will own: the counter at the end
+// goes up by one.
+std::string nameAfter(const std::string& busName) {
+  std::size_t dash = busName.rfind('-');
+  return busName.substr(0, dash + 1) + std::to_string(std::stoi(busName.substr(dash + 1)) + 1);
+}
+
+TEST_F(StatusNotifierItemTest, WaitsWithRegisteringUntilATakenNameBecomesItsOwn) {
+  std::string taken;
+  {
+    StatusNotifierItem earlier(itemConnection.get(), "");
+    taken = nameAfter(earlier.busName());
+  }
+  bool squatting = false;
+  guint squatter = g_bus_own_name_on_connection(
+      panel.connection(), taken.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
+      [](GDBusConnection*, const gchar*, gpointer flag) { *static_cast<bool*>(flag) = true; }, nullptr, &squatting,
+      nullptr);
+  ASSERT_TRUE(runMainLoopUntil([&] { return squatting; }));
+  RefusingWatcher watcher(panel.connection());
+  CapturedStandardError errors;
+  StatusNotifierItem item(itemConnection.get(), "");
+  ASSERT_EQ(item.busName(), taken);
+  ASSERT_TRUE(runMainLoopUntil([&] { return errors.text().find("is not ours") != std::string::npos; }));
+  // Time enough for a registration that should not come.
+  runMainLoopFor(200ms);
+  EXPECT_TRUE(watcher.registeredNames.empty());
+
+  g_bus_unown_name(squatter);
+  ASSERT_TRUE(runMainLoopUntil([&] { return !watcher.registeredNames.empty(); }));
+  for (const auto& [owner, sender] : watcher.ownersAndSenders) EXPECT_EQ(owner, sender);
+}
+
 }  // namespace
 }  // namespace quillbar::testing
