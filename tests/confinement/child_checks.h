@@ -32,6 +32,13 @@ std::string expectSuccess(std::string_view what, Call call) {
 
 inline std::string expectTrue(std::string_view what, bool holds) { return holds ? "" : std::string(what) + "; "; }
 
+// "" when Landlock took effect, else the report. What the kernel's ABI lacks
+// may be left out: the test at hand checks what its ABI offers.
+inline std::string confineWithLandlock(const ConfinementPolicy& policy) {
+  const ConfinementReport report = confineProcess(policy);
+  return report.landlockEnforced ? "" : "confinement: " + report.text() + "; ";
+}
+
 // "" when Landlock took effect with nothing left out, else the report.
 inline std::string confineCompletely(const ConfinementPolicy& policy) {
   const ConfinementReport report = confineProcess(policy);

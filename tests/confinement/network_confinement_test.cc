@@ -24,7 +24,7 @@ TEST_P(NetworkConfinement, ConnectsOnlyToAllowedPorts) {
   const LoopbackListener other(family());
   const ConfinementPolicy policy{.readOnlyBeneath = {}, .allowedConnectPorts = {allowed.port()}};
   EXPECT_EQ(runInForkedChild([&] {
-              std::string failures = confineCompletely(policy);
+              std::string failures = confineWithLandlock(policy);
               failures += expectSuccess("connect to the allowed port",
                                         [&] { return connectToLoopback(family(), allowed.port()); });
               failures += expectFailure("connect to another listening port", EACCES,
@@ -38,7 +38,7 @@ TEST_P(NetworkConfinement, BindsNoPortNotEvenAnAllowedConnectPort) {
   const std::uint16_t freePort = freeLoopbackPort(family());
   const ConfinementPolicy policy{.readOnlyBeneath = {}, .allowedConnectPorts = {freePort}};
   EXPECT_EQ(runInForkedChild([&] {
-              std::string failures = confineCompletely(policy);
+              std::string failures = confineWithLandlock(policy);
               failures +=
                   expectFailure("bind to a port the kernel picks", EACCES, [&] { return bindOnLoopback(family(), 0); });
               failures += expectFailure("bind to the allowed connect port", EACCES,
@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(LoopbackFamilies, NetworkConfinement, testing::Values(A
 
 // On a kernel without network rules the report says so and TCP stays open.
 TEST(NetworkConfinementOnOlderAbi, ReportsThatTcpIsNotConfined) {
-  if (auto reason = missingLandlock(landlock_abi::network, "comparing with TCP rules")) GTEST_SKIP() << *reason;
+  if (auto reason = missingLandlock(landlock_abi::truncate, "Landlock ABI 3")) GTEST_SKIP() << *reason;
   const LoopbackListener unlisted(AF_INET);
   const TemporaryTree tree;
   const ConfinementPolicy policy{.readOnlyBeneath = {}, .allowedConnectPorts = {443}};

@@ -72,7 +72,7 @@ TEST(Scoping, KeepsAConnectionMadeBeforeButRefusesNewAbstractConnectionsAndSigna
 }
 
 TEST(Scoping, OnAnOlderAbiIsReportedAsMissing) {
-  if (auto reason = missingLandlock(landlock_abi::scoping, "comparing with scoping")) GTEST_SKIP() << *reason;
+  if (auto reason = missingLandlock(landlock_abi::deviceIoctl, "Landlock ABI 5")) GTEST_SKIP() << *reason;
   const AbstractListener bus;
   EXPECT_EQ(runInForkedChild([&] {
               const ConfinementReport report = confineProcess({}, landlock_abi::deviceIoctl);

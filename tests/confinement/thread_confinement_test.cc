@@ -86,10 +86,10 @@ TEST(ThreadConfinement, ThreadsStartedAfterwardsInheritTheConfinement) {
   if (auto reason = missingLandlock(landlock_abi::first, "confinement")) GTEST_SKIP() << *reason;
   const TemporaryTree tree;
   EXPECT_EQ(runInForkedChild([&] {
-              std::string failures = confineCompletely({});
+              std::string failures = confineWithLandlock({});
               std::thread([&] {
-                failures +=
-                    expectTrue("created from a new thread", createFile(tree.root() / "new") == std::to_string(EACCES));
+                failures += expectTrue("a new thread cannot create a file",
+                                       createFile(tree.root() / "new") == std::to_string(EACCES));
               }).join();
               return failures;
             }),

@@ -18,15 +18,19 @@ std::string portList(const std::vector<std::uint16_t>& ports) {
   return numbers.empty() ? "none" : joined(numbers, ", ");
 }
 
+// "1 path", "2 paths".
+std::string counted(int count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 std::vector<std::string> achievements(const ConfinementReport& report) {
   std::vector<std::string> parts;
-  parts.push_back("read-only beneath " + std::to_string(report.readOnlyPathCount) + " paths");
+  parts.push_back("read-only beneath " + counted(report.readOnlyPathCount, "path"));
   parts.push_back("no writing, creating or executing");
   if (report.networkConfined)
     parts.push_back("TCP connect only to ports " + portList(report.connectPorts) + ", no TCP bind");
   if (report.scoped) parts.push_back("abstract unix sockets and signals scoped");
-  const int threads = report.confinedThreadCount;
-  parts.push_back(std::to_string(threads) + (threads == 1 ? " thread" : " threads"));
+  parts.push_back(counted(report.confinedThreadCount, "thread"));
   return parts;
 }
 
