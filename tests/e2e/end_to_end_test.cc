@@ -1,0 +1,196 @@
+#include <signal.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "e2e/support/child_process.h"
+#include "e2e/support/panel_client.h"
+#include "e2e/support/test_namespace.h"
+#include "e2e/support/ticker_fixture_service.h"
+#include "panel/private_session_bus.h"
+#include "e2e/support/poll_until.h"
+#include "panel/run_main_loop_until.h"
+
+namespace quillbar::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+const std::vector<std::string> kFirstMenu{"Developer: Brannoch", "---", "Quit"};
+const std::vector<std::string> kFullMenu{
+    "0.00008123 BTC", "---", "1h: -0.52%", "24h: 2.17%", "7d: -11.03%", "---", "Market Cap: $1,234,567,890.00",
+    "Rank: 7", "---", "Updated: 1/01/2018 00:00 AM", "---", "Developer: Brannoch", "---", "Quit"};
+const std::vector<std::string> kFailureLines{"data pull failed", "nil"};
+
+std::vector<std::string> firstLines(std::vector<std::string> lines, std::size_t count) {
+  lines.resize(std::min(lines.size(), count));
+  return lines;
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void TearDown() override { TestNamespace::setDefaultRoute(true); }
+
+  void startFixture(const std::string& scenario, const std::string& certificate = "server") {
+    fixture = std::make_unique<TickerFixtureService>(scenario, certificate);
+  }
+
+  void startQuillbar(const std::string& busAddress) {
+    quillbar = std::make_unique<ChildProcess>(
+        std::vector<std::string>{QUILLBAR_EXECUTABLE},
+        std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + busAddress, "HOME=" + bus->directory().string(),
+                                 "XDG_RUNTIME_DIR=" + bus->directory().string(), "LANG=en_US.UTF-8", "TZ=UTC",
+                                 "LC_ALL=", "DISPLAY="});
+  }
+
+  // The fixture, then quillbar on the private bus, with its item up.
+  void startWith(const std::string& scenario, const std::string& certificate = "server") {
+    startFixture(scenario, certificate);
+    startQuillbar(bus->address());
+    panel = std::make_unique<PanelClient>(bus->address(), quillbar->pid());
+    ASSERT_TRUE(pollUntil([this] { return panel->label(200ms).has_value(); }, 5s)) << "no item on the bus";
+  }
+
+  bool labelBecomes(const std::string& expected, std::chrono::milliseconds timeout = 5s) {
+    return pollUntil([&] { return panel->label() == expected; }, timeout);
+  }
+
+  bool requestsReach(std::size_t count, std::chrono::milliseconds timeout) {
+    return pollUntil([&] { return fixture->tickerRequestCount() >= count; }, timeout);
+  }
+
+  std::unique_ptr<PrivateSessionBus> bus = std::make_unique<PrivateSessionBus>();
+  std::unique_ptr<TickerFixtureService> fixture;
+  std::unique_ptr<ChildProcess> quillbar;
+  std::unique_ptr<PanelClient> panel;
+};
+
+TEST_F(EndToEnd, TheLabelTurnsFromWaitingToThePriceAndTheMenuFromThreeRowsToFourteen) {
+  ASSERT_TRUE(bus->startWatcher());
+  startWith("hold");
+  EXPECT_EQ(panel->label(), "Fetching price...");
+  EXPECT_EQ(panel->dumpedMenuRows(), kFirstMenu);
+  EXPECT_TRUE(pollUntil([&] { return panel->registeredItems().size() == 1; }, 2s));
+
+  fixture->setScenario("good");
+  ASSERT_TRUE(labelBecomes("Quillar: $3.42"));
+  EXPECT_EQ(panel->dumpedMenuRows(), kFullMenu);
+  EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
+}
+
+TEST_F(EndToEnd, QuitClickedInTheMenuEndsTheProcessWithStatusZero) {
+  startWith("good");
+  ASSERT_TRUE(labelBecomes("Quillar: $3.42"));
+  ASSERT_TRUE(panel->click("Quit"));
+  ASSERT_TRUE(quillbar->waitForExit(5s));
+  EXPECT_EQ(quillbar->exitStatus(), 0);
+}
+
+class EndsOnSignal : public EndToEnd, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndsOnSignal, AsQuitDoes) {
+  startWith("good");
+  quillbar->sendSignal(GetParam());
+  ASSERT_TRUE(quillbar->waitForExit(5s));
+  EXPECT_EQ(quillbar->exitStatus(), 0);
+  EXPECT_THAT(quillbar->errorTexts(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TermAndInterrupt, EndsOnSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return info.param == SIGTERM ? "Term" : "Interrupt"; });
+
+TEST_F(EndToEnd, AnHtmlErrorPrintsTheTwoLinesAndTheRetryAsksAgainAboutTwoSecondsLater) {
+  startWith("html-error");
+  ASSERT_TRUE(requestsReach(2, 6s));
+  EXPECT_EQ(firstLines(quillbar->outputTexts(), 2), kFailureLines);
+  const auto requests = fixture->tickerRequests();
+  // Not a busy retry: the second request waits for the next tick.
+  EXPECT_GE(requests[1].arrived - requests[0].arrived, 1s);
+  EXPECT_EQ(panel->label(), "Fetching price...");
+}
+
+TEST_F(EndToEnd, AJsonObjectPrintsNothingAndTheRetryGoesOn) {
+  startWith("json-object");
+  ASSERT_TRUE(requestsReach(2, 6s));
+  runMainLoopFor(300ms);
+  EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
+  EXPECT_EQ(panel->label(), "Fetching price...");
+}
+
+TEST_F(EndToEnd, UnreachableAtLaunchRequestsNothingUntilADefaultRouteAppears) {
+  TestNamespace::setDefaultRoute(false);
+  startWith("good");
+  runMainLoopFor(4500ms);  // the launch check and two retry ticks
+  EXPECT_EQ(fixture->tickerRequestCount(), 0U);
+  EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
+
+  TestNamespace::setDefaultRoute(true);
+  EXPECT_TRUE(requestsReach(1, 2500ms)) << "no request within one tick";
+  EXPECT_TRUE(labelBecomes("Quillar: $3.42"));
+}
+
+TEST_F(EndToEnd, ARestartedWatcherListsTheItemAgainWithinTwoSeconds) {
+  ASSERT_TRUE(bus->startWatcher());
+  startWith("good");
+  ASSERT_TRUE(pollUntil([&] { return panel->registeredItems().size() == 1; }, 2s));
+
+  bus->stopWatcher();
+  ASSERT_TRUE(bus->startWatcher());
+  EXPECT_TRUE(pollUntil([&] { return panel->registeredItems().size() == 1; }, 2s));
+}
+
+TEST_F(EndToEnd, TheLabelAnswersWhileTheServiceHoldsItsAnswer) {
+  startWith("hold");
+  ASSERT_TRUE(requestsReach(1, 5s));
+  EXPECT_EQ(panel->label(200ms), "Fetching price...");
+}
+
+class UntrustedService : public EndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UntrustedService, IsATransportFailureAndShowsNothing) {
+  startWith("good", GetParam());
+  ASSERT_TRUE(pollUntil([&] { return quillbar->outputTexts().size() >= 2; }, 5s));
+  EXPECT_EQ(firstLines(quillbar->outputTexts(), 2), kFailureLines);
+  EXPECT_EQ(fixture->tickerRequestCount(), 0U);
+  EXPECT_EQ(panel->label(), "Fetching price...");
+}
+
+INSTANTIATE_TEST_SUITE_P(Certificates, UntrustedService, ::testing::Values("untrusted", "wrong-host", "expired"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::erase(name, '-');
+                           return name;
+                         });
+
+TEST_F(EndToEnd, WithoutASessionBusItSaysWhyOnceAndKeepsRunning) {
+  startFixture("good");
+  startQuillbar("unix:path=" + (bus->directory() / "no-such-bus").string());
+  runMainLoopFor(1s);
+  EXPECT_FALSE(quillbar->exitStatus().has_value());
+  ASSERT_EQ(quillbar->errorTexts().size(), 1U);
+  EXPECT_THAT(quillbar->errorTexts()[0], HasSubstr("session bus"));
+  quillbar->sendSignal(SIGTERM);
+  ASSERT_TRUE(quillbar->waitForExit(5s));
+  EXPECT_EQ(quillbar->exitStatus(), 0);
+}
+
+TEST_F(EndToEnd, TheSessionBusGoingAwayEndsTheProcessWithAMessageAndAFailureStatus) {
+  startWith("good");
+  ASSERT_TRUE(labelBecomes("Quillar: $3.42"));
+  panel.reset();
+  bus.reset();
+  ASSERT_TRUE(quillbar->waitForExit(5s));
+  EXPECT_NE(quillbar->exitStatus(), 0);
+  EXPECT_THAT(quillbar->errorTexts(), ::testing::Contains(HasSubstr("session bus went away")));
+}
+
+}  // namespace
+}  // namespace quillbar::testing

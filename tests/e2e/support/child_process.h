@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gio/gio.h>
+
+namespace quillbar::testing {
+
+// A program the test starts, with its standard output and error read line
+// by line on the main loop. Killed when the object goes.
+class ChildProcess {
+ public:
+  struct Line {
+    std::string text;
+    std::chrono::steady_clock::time_point arrived;
+  };
+
+  explicit ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment = {});
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  ~ChildProcess();
+
+  int pid() const { return pid_; }
+  const std::vector<Line>& outputLines() const { return output_.lines; }
+  const std::vector<Line>& errorLines() const { return error_.lines; }
+  std::vector<std::string> outputTexts() const;
+  std::vector<std::string> errorTexts() const;
+  bool hasOutputLine(const std::string& text) const;
+
+  void sendSignal(int signal);
+  // The exit status once the process has ended (128 + signal when killed).
+  std::optional<int> exitStatus() const { return exitStatus_; }
+  bool waitForExit(std::chrono::milliseconds timeout);
+
+ private:
+  struct Reader {
+    GDataInputStream* stream = nullptr;
+    std::vector<Line> lines;
+    GCancellable* cancellable = nullptr;
+  };
+  static void readNextLine(Reader& reader);
+  static void onLine(GObject* source, GAsyncResult* result, gpointer data);
+  static void onExit(GObject* source, GAsyncResult* result, gpointer data);
+
+  GSubprocess* process_ = nullptr;
+  int pid_ = 0;
+  Reader output_;
+  Reader error_;
+  GCancellable* waitCancellable_ = nullptr;
+  std::optional<int> exitStatus_;
+};
+
+}  // namespace quillbar::testing

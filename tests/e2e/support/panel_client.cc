@@ -1,0 +1,124 @@
+#include "e2e/support/panel_client.h"
+
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+
+namespace quillbar::testing {
+namespace {
+
+std::string commandOutput(const std::string& command) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  std::string output;
+  char buffer[4096];
+  while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) output += buffer;
+  return output;
+}
+
+}  // namespace
+
+PanelClient::PanelClient(const std::string& busAddress, int itemProcessId)
+    : busAddress_(busAddress), itemBusName_("org.kde.StatusNotifierItem-" + std::to_string(itemProcessId) + "-1") {
+  GError* error = nullptr;
+  connection_ = g_dbus_connection_new_for_address_sync(
+      busAddress.c_str(),
+      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  if (connection_ == nullptr) {
+    std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot connect to the test bus: " + message);
+  }
+}
+
+PanelClient::~PanelClient() { g_object_unref(connection_); }
+
+GVariant* PanelClient::call(const char* path, const char* interface, const char* method, GVariant* parameters,
+                            const char* replyType, std::chrono::milliseconds timeout) {
+  return g_dbus_connection_call_sync(connection_, itemBusName_.c_str(), path, interface, method, parameters,
+                                     G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE,
+                                     static_cast<int>(timeout.count()), nullptr, nullptr);
+}
+
+std::optional<std::string> PanelClient::label(std::chrono::milliseconds timeout) {
+  GVariant* reply = call("/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                         g_variant_new("(ss)", "org.kde.StatusNotifierItem", "XAyatanaLabel"), "(v)", timeout);
+  if (reply == nullptr) return std::nullopt;
+  GVariant* value = nullptr;
+  g_variant_get(reply, "(v)", &value);
+  std::string label = g_variant_get_string(value, nullptr);
+  g_variant_unref(value);
+  g_variant_unref(reply);
+  return label;
+}
+
+// dbusmenu-dumper prints the layout as nested blocks, one property a line:
+// `"label": 'text'` for an entry, `"type": 'separator'` for a separator.
+std::vector<std::string> PanelClient::dumpedMenuRows() {
+  std::string output = commandOutput("DBUS_SESSION_BUS_ADDRESS='" + busAddress_ +
+                                     "' timeout 10 /usr/libexec/dbusmenu-dumper --dbus-name=" + itemBusName_ +
+                                     " --dbus-object=/MenuBar 2>/dev/null");
+  std::vector<std::string> rows;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("\"type\": 'separator'") != std::string::npos) {
+      rows.emplace_back("---");
+    } else if (auto label = line.find("\"label\": '"); label != std::string::npos) {
+      auto start = label + 10;
+      rows.push_back(line.substr(start, line.rfind('\'') - start));
+    }
+  }
+  return rows;
+}
+
+bool PanelClient::click(const std::string& title) {
+  GVariant* reply = call("/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+                         g_variant_new("(ii@as)", 0, 1, g_variant_new_strv(nullptr, 0)), "(u(ia{sv}av))",
+                         std::chrono::seconds(2));
+  if (reply == nullptr) return false;
+  GVariant* layout = g_variant_get_child_value(reply, 1);
+  GVariant* children = g_variant_get_child_value(layout, 2);
+  std::optional<int> id;
+  for (gsize index = 0; index < g_variant_n_children(children) && !id; ++index) {
+    GVariant* child = g_variant_get_variant(g_variant_get_child_value(children, index));
+    const char* label = nullptr;
+    GVariant* properties = g_variant_get_child_value(child, 1);
+    if (g_variant_lookup(properties, "label", "&s", &label) && title == label) {
+      g_variant_get_child(child, 0, "i", &id.emplace());
+    }
+    g_variant_unref(properties);
+    g_variant_unref(child);
+  }
+  g_variant_unref(children);
+  g_variant_unref(layout);
+  g_variant_unref(reply);
+  if (!id) return false;
+  GVariant* answer = call("/MenuBar", "com.canonical.dbusmenu", "Event",
+                          g_variant_new("(isvu)", *id, "clicked", g_variant_new_int32(0), 0u), "()",
+                          std::chrono::seconds(2));
+  if (answer == nullptr) return false;
+  g_variant_unref(answer);
+  return true;
+}
+
+std::vector<std::string> PanelClient::registeredItems() {
+  GVariant* reply = g_dbus_connection_call_sync(
+      connection_, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems"), G_VARIANT_TYPE("(v)"),
+      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  std::vector<std::string> items;
+  if (reply == nullptr) return items;
+  GVariant* value = nullptr;
+  g_variant_get(reply, "(v)", &value);
+  gsize count = 0;
+  const char** names = g_variant_get_strv(value, &count);
+  for (gsize index = 0; index < count; ++index) items.emplace_back(names[index]);
+  g_free(names);
+  g_variant_unref(value);
+  g_variant_unref(reply);
+  return items;
+}
+
+}  // namespace quillbar::testing

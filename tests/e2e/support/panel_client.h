@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gio/gio.h>
+
+namespace quillbar::testing {
+
+// What a panel reads from the item of one process, over a private bus.
+class PanelClient {
+ public:
+  PanelClient(const std::string& busAddress, int itemProcessId);
+  PanelClient(const PanelClient&) = delete;
+  PanelClient& operator=(const PanelClient&) = delete;
+  ~PanelClient();
+
+  const std::string& itemBusName() const { return itemBusName_; }
+  // The label, or none when the call fails or takes longer than the timeout.
+  std::optional<std::string> label(std::chrono::milliseconds timeout = std::chrono::seconds(2));
+  // The menu rows as the real menu client prints them: titles, "---" for
+  // separators.
+  std::vector<std::string> dumpedMenuRows();
+  // Clicks the first top-level row with this label through the menu's Event.
+  bool click(const std::string& title);
+  // The items the real watcher lists.
+  std::vector<std::string> registeredItems();
+
+ private:
+  GVariant* call(const char* path, const char* interface, const char* method, GVariant* parameters,
+                 const char* replyType, std::chrono::milliseconds timeout);
+
+  std::string busAddress_;
+  std::string itemBusName_;
+  GDBusConnection* connection_ = nullptr;
+};
+
+}  // namespace quillbar::testing
