@@ -8,6 +8,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev libicu-dev libglib2.0-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev
+  # the number test builds a German locale for itself with localedef
+  locales tzdata
   # run and test: a private session bus, the real panel watcher and menu
   # client, gdbus, the HTTPS fixture and its certificates, namespaces
   dbus-daemon dbus-bin libglib2.0-bin ayatana-indicator-application libdbusmenu-tools
