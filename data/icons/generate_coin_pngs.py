@@ -36,9 +36,9 @@ SAMPLES = 4
 
 def colour_at(x, y):
     """The colour of the artwork at a grid point, or None outside the coin."""
-    dx = x - CENTRE
-    dy = y - CENTRE
-    distance_squared = dx * dx + dy * dy
+    offset_x = x - CENTRE
+    offset_y = y - CENTRE
+    distance_squared = offset_x * offset_x + offset_y * offset_y
     # The tail of the "Q" runs down and to the right from the mark's ring.
     along = ((x - TAIL_START) + (y - TAIL_START)) / math.sqrt(2.0)
     across = ((x - TAIL_START) - (y - TAIL_START)) / math.sqrt(2.0)

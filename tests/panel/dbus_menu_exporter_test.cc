@@ -148,7 +148,8 @@ class DbusMenuExporterTest : public ::testing::Test {
   int chosen = 0;
   std::shared_ptr<MenuEntry> price = std::make_shared<MenuEntry>("0.00001 BTC", nullptr, "");
   std::shared_ptr<MenuEntry> rank = std::make_shared<MenuEntry>("Rank_1", nullptr, "");
-  std::shared_ptr<MenuEntry> quit = std::make_shared<MenuEntry>("Quit", [this] { ++chosen; }, "");
+  std::shared_ptr<MenuEntry> quit = std::make_shared<MenuEntry>(
+      "Quit", [this] { ++chosen; }, "");
 };
 
 TEST_F(DbusMenuExporterTest, TheRealMenuClientShowsTheRowsWithUnderscoresIntact) {
@@ -162,8 +163,8 @@ TEST_F(DbusMenuExporterTest, TheRealMenuClientShowsTheRowsWithUnderscoresIntact)
   std::string separators[] = {std::to_string(std::get<platform::MenuSeparator>(menu->rows()[1]).id),
                               std::to_string(std::get<platform::MenuSeparator>(menu->rows()[3]).id)};
   std::string dump = dumpMenu();
-  EXPECT_EQ(dumpedRows(dump),
-            (std::vector<std::string>{row(price), separators[0] + " ---", row(rank), separators[1] + " ---", row(quit)}))
+  EXPECT_EQ(dumpedRows(dump), (std::vector<std::string>{row(price), separators[0] + " ---", row(rank),
+                                                        separators[1] + " ---", row(quit)}))
       << dump;
   EXPECT_NE(dump.find("\"children-display\": 'submenu'"), std::string::npos) << dump;
 }
@@ -175,13 +176,18 @@ TEST_F(DbusMenuExporterTest, AClickRunsTheActionLaterOnTheMainLoop) {
   menu->addEntry(quit);
   exporter.setMenu(menu);
   std::string sourceOfAction;
-  auto counted = std::make_shared<MenuEntry>("Count", [&] {
-    ++chosen;
-    const char* name = g_source_get_name(g_main_current_source());
-    sourceOfAction = name != nullptr ? name : "";
-  }, "");
+  auto counted = std::make_shared<MenuEntry>(
+      "Count",
+      [&] {
+        ++chosen;
+        const char* name = g_source_get_name(g_main_current_source());
+        sourceOfAction = name != nullptr ? name : "";
+      },
+      "");
   menu->addEntry(counted);
-  auto clicked = [](std::uint32_t id) { return g_variant_new("(isvu)", gint32(id), "clicked", g_variant_new_int32(0), 0u); };
+  auto clicked = [](std::uint32_t id) {
+    return g_variant_new("(isvu)", gint32(id), "clicked", g_variant_new_int32(0), 0u);
+  };
 
   ASSERT_TRUE(callMenu("Event", clicked(counted->id())).ok());
   ASSERT_TRUE(runMainLoopUntil([&] { return chosen == 1; }));
@@ -199,7 +205,8 @@ TEST_F(DbusMenuExporterTest, AClickRunsTheActionLaterOnTheMainLoop) {
       {"a hover", g_variant_new("(isvu)", gint32(quit->id()), "hovered", g_variant_new_int32(0), 0u), ""},
       {"an unknown id", clicked(987654), names::freedesktop::kErrorInvalidArgs},
   };
-  for (const Case& c : cases) EXPECT_EQ(callMenu("Event", c.event).errorName, c.errorName) << c.what;
+  for (const Case& example : cases)
+    EXPECT_EQ(callMenu("Event", example.event).errorName, example.errorName) << example.what;
   // A click on Quit after them all: its action is the only one that runs.
   ASSERT_TRUE(callMenu("Event", clicked(quit->id())).ok());
   ASSERT_TRUE(runMainLoopUntil([&] { return chosen == 2; }));
@@ -209,21 +216,24 @@ TEST_F(DbusMenuExporterTest, AnActionMayReplaceTheMenuAndTheOldOneIsLetGo) {
   auto first = std::make_shared<Menu>();
   std::weak_ptr<Menu> firstMenu = first;
   auto rebuilt = std::make_shared<MenuEntry>("Rebuilt", nullptr, "");
-  first->addEntry(std::make_shared<MenuEntry>("Rebuild", [&] {
-    ++chosen;
-    auto second = std::make_shared<Menu>();
-    second->addEntry(rebuilt);
-    exporter.setMenu(second);
-  }, ""));
+  first->addEntry(std::make_shared<MenuEntry>(
+      "Rebuild",
+      [&] {
+        ++chosen;
+        auto second = std::make_shared<Menu>();
+        second->addEntry(rebuilt);
+        exporter.setMenu(second);
+      },
+      ""));
   std::uint32_t rebuildId = std::get<std::shared_ptr<MenuEntry>>(first->rows()[0])->id();
   exporter.setMenu(std::move(first));
 
-  ASSERT_TRUE(callMenu("Event", g_variant_new("(isvu)", gint32(rebuildId), "clicked", g_variant_new_int32(0), 0u)).ok());
+  ASSERT_TRUE(
+      callMenu("Event", g_variant_new("(isvu)", gint32(rebuildId), "clicked", g_variant_new_int32(0), 0u)).ok());
   ASSERT_TRUE(runMainLoopUntil([&] { return chosen == 1; }));
   EXPECT_TRUE(firstMenu.expired());
-  EXPECT_EQ(layout().second,
-            "(0, {'children-display': <'submenu'>}, [<(" + std::to_string(rebuilt->id()) +
-                ", {'label': <'Rebuilt'>}, @av [])>])");
+  EXPECT_EQ(layout().second, "(0, {'children-display': <'submenu'>}, [<(" + std::to_string(rebuilt->id()) +
+                                 ", {'label': <'Rebuilt'>}, @av [])>])");
 }
 
 TEST_F(DbusMenuExporterTest, SeveralChangesInOneTurnAreOneLayoutUpdatedWithTheRevisionGetLayoutReports) {
@@ -292,7 +302,8 @@ TEST_F(DbusMenuExporterTest, AnswersTheOtherMenuMethodsAndProperties) {
     std::string expected;  // the reply as text, or the error name
   };
   const Case cases[] = {
-      {"GetGroupProperties", g_variant_new("(@ai^as)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0), labelOnly),
+      {"GetGroupProperties",
+       g_variant_new("(@ai^as)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0), labelOnly),
        "([(0, {}), (" + rankId + ", {'label': <'Rank__1'>}), (" + std::to_string(separatorId) + ", {}), (" + quitId +
            ", {'label': <'Quit'>})],)"},
       {"GetGroupProperties", g_variant_new_parsed("([%i, 31337], @as [])", gint32(rank->id())),
@@ -306,14 +317,15 @@ TEST_F(DbusMenuExporterTest, AnswersTheOtherMenuMethodsAndProperties) {
       {"AboutToShowGroup", g_variant_new_parsed("([0, %i, 31337],)", gint32(quit->id())), "([], [31337])"},
       {"EventGroup", events({clicked(quitId), clicked("31337")}), "([31337],)"},
       {"EventGroup", events({clicked("31337")}), names::freedesktop::kErrorInvalidArgs},
-      {"GetLayout", g_variant_new("(ii@as)", 31337, -1, g_variant_new_strv(nullptr, 0)), names::freedesktop::kErrorInvalidArgs},
+      {"GetLayout", g_variant_new("(ii@as)", 31337, -1, g_variant_new_strv(nullptr, 0)),
+       names::freedesktop::kErrorInvalidArgs},
       {"GetLayout", g_variant_new("(ii^as)", gint32(quit->id()), -1, labelOnly),
        "(1, (" + quitId + ", {'label': <'Quit'>}, []))"},
   };
   ASSERT_TRUE(runMainLoopUntil([&] { return exporter.revision() == 1; }));
-  for (const Case& c : cases) {
-    TestBusClient::Reply reply = callMenu(c.method, c.parameters);
-    EXPECT_EQ(reply.ok() ? printed(reply.value.get()) : reply.errorName, c.expected) << c.method;
+  for (const Case& example : cases) {
+    TestBusClient::Reply reply = callMenu(example.method, example.parameters);
+    EXPECT_EQ(reply.ok() ? printed(reply.value.get()) : reply.errorName, example.expected) << example.method;
   }
   ASSERT_TRUE(runMainLoopUntil([&] { return chosen == 1; }));  // from the EventGroup with one good id
 
@@ -327,9 +339,10 @@ TEST_F(DbusMenuExporterTest, AnswersTheOtherMenuMethodsAndProperties) {
       {"Status", "'normal'"},
       {"IconThemePath", "['/icons/of/quillbar']"},
   };
-  for (const PropertyCase& c : properties) {
-    TestBusClient::Reply reply = panel.property(exporterName, names::dbusmenu::kObjectPath, names::dbusmenu::kInterface, c.name);
-    EXPECT_EQ(reply.ok() ? printed(reply.value.get()) : reply.errorName, c.expected) << c.name;
+  for (const PropertyCase& example : properties) {
+    TestBusClient::Reply reply =
+        panel.property(exporterName, names::dbusmenu::kObjectPath, names::dbusmenu::kInterface, example.name);
+    EXPECT_EQ(reply.ok() ? printed(reply.value.get()) : reply.errorName, example.expected) << example.name;
   }
 }
 

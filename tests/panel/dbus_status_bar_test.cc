@@ -35,9 +35,9 @@ TEST(DbusStatusBar, OnABusGivesAStatusNotifierItemWithTheIconsOfThisTree) {
   EXPECT_TRUE(notifierItem->busName().starts_with("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-"));
 
   TestBusClient panel(bus.connect());
-  TestBusClient::Reply path = panel.property(g_dbus_connection_get_unique_name(connection.get()),
-                                             names::status_notifier_item::kObjectPath,
-                                             names::status_notifier_item::kInterface, "IconThemePath");
+  TestBusClient::Reply path =
+      panel.property(g_dbus_connection_get_unique_name(connection.get()), names::status_notifier_item::kObjectPath,
+                     names::status_notifier_item::kInterface, "IconThemePath");
   ASSERT_TRUE(path.ok()) << path.errorMessage;
   // Run from the build tree, with no share/icons beside it.
   EXPECT_STREQ(g_variant_get_string(path.value.get(), nullptr), QUILLBAR_SOURCE_ICONS_DIR);

@@ -20,7 +20,8 @@ TEST(DbusmenuLabel, DoublesEveryUnderscoreAndKeepsAllElse) {
       {"Market Cap: $1,234.00", "Market Cap: $1,234.00"},
       {"Ünï_cödé €", "Ünï__cödé €"},
   };
-  for (const Case& c : cases) EXPECT_EQ(dbusmenuLabel(c.title), c.label) << "title: " << c.title;
+  for (const Case& example : cases)
+    EXPECT_EQ(dbusmenuLabel(example.title), example.label) << "title: " << example.title;
 }
 
 }  // namespace

@@ -38,19 +38,19 @@ class MenuLayoutTest : public ::testing::Test {
   std::shared_ptr<MenuEntry> price = std::make_shared<MenuEntry>("0.00001 BTC", nullptr, "");
   std::shared_ptr<MenuEntry> rank = std::make_shared<MenuEntry>("Rank_1", nullptr, "");
   std::shared_ptr<MenuEntry> untitled = std::make_shared<MenuEntry>("", nullptr, "");
-  std::shared_ptr<MenuEntry> quit = std::make_shared<MenuEntry>("Quit", [] {}, "");
+  std::shared_ptr<MenuEntry> quit = std::make_shared<MenuEntry>(
+      "Quit", [] {}, "");
   Menu menu;
   std::string separators[2];
 };
 
 TEST_F(MenuLayoutTest, WholeLayoutIsTheRootWithOneChildPerRowAndDefaultsOmitted) {
-  std::string expected = "(0, {'children-display': <'submenu'>}, [" +
-                         ("<(" + id(price) + ", {'label': <'0.00001 BTC'>}, @av [])>, ") +
-                         ("<(" + separators[0] + ", {'type': <'separator'>}, @av [])>, ") +
-                         ("<(" + id(rank) + ", {'label': <'Rank__1'>}, @av [])>, ") +
-                         ("<(" + id(untitled) + ", @a{sv} {}, @av [])>, ") +
-                         ("<(" + separators[1] + ", {'type': <'separator'>}, @av [])>, ") +
-                         ("<(" + id(quit) + ", {'label': <'Quit'>}, @av [])>])");
+  std::string expected =
+      "(0, {'children-display': <'submenu'>}, [" + ("<(" + id(price) + ", {'label': <'0.00001 BTC'>}, @av [])>, ") +
+      ("<(" + separators[0] + ", {'type': <'separator'>}, @av [])>, ") +
+      ("<(" + id(rank) + ", {'label': <'Rank__1'>}, @av [])>, ") + ("<(" + id(untitled) + ", @a{sv} {}, @av [])>, ") +
+      ("<(" + separators[1] + ", {'type': <'separator'>}, @av [])>, ") +
+      ("<(" + id(quit) + ", {'label': <'Quit'>}, @av [])>])");
   EXPECT_EQ(printed(menuLayoutVariant(items(), 0, -1, {})), expected);
   // The root has no deeper levels, so any depth from 1 gives the same.
   EXPECT_EQ(printed(menuLayoutVariant(items(), 0, 1, {})), expected);
@@ -69,9 +69,9 @@ TEST_F(MenuLayoutTest, DepthAndParentChooseThePartOfTheTree) {
       {999999, -1, "(null)"},
       {-1, -1, "(null)"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(printed(menuLayoutVariant(items(), c.parentId, c.depth, {})), c.expected)
-        << "parent " << c.parentId << " depth " << c.depth;
+  for (const Case& example : cases) {
+    EXPECT_EQ(printed(menuLayoutVariant(items(), example.parentId, example.depth, {})), example.expected)
+        << "parent " << example.parentId << " depth " << example.depth;
   }
 }
 
@@ -108,11 +108,14 @@ TEST_F(MenuLayoutTest, GroupPropertiesListKnownIdsInTheOrderAsked) {
   auto rankId = static_cast<std::int32_t>(rank->id());
   auto quitId = static_cast<std::int32_t>(quit->id());
   const Case cases[] = {
-      {{quitId, 424242, rankId}, {}, "[(" + id(quit) + ", {'label': <'Quit'>}), (" + id(rank) + ", {'label': <'Rank__1'>})]"},
+      {{quitId, 424242, rankId},
+       {},
+       "[(" + id(quit) + ", {'label': <'Quit'>}), (" + id(rank) + ", {'label': <'Rank__1'>})]"},
       {{rankId, 0}, {"children-display"}, "[(" + id(rank) + ", @a{sv} {}), (0, {'children-display': <'submenu'>})]"},
       {{424242}, {}, "@a(ia{sv}) []"},
   };
-  for (const Case& c : cases) EXPECT_EQ(printed(groupPropertiesVariant(items(), c.ids, c.names)), c.expected);
+  for (const Case& example : cases)
+    EXPECT_EQ(printed(groupPropertiesVariant(items(), example.ids, example.names)), example.expected);
   // No ids: every item, the root first.
   VariantPointer all = groupPropertiesVariant(items(), {}, {});
   EXPECT_EQ(g_variant_n_children(all.get()), items().size());

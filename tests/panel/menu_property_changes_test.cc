@@ -27,14 +27,17 @@ TEST(ItemsPropertiesUpdatedArguments, TellsWhatChangedAndWhatWentBackToItsDefaul
   };
   const Case cases[] = {
       {"nothing changed", {rootMenuItem(), labelled(7, "a")}, {rootMenuItem(), labelled(7, "a")}, "(null)"},
-      {"a new title", {labelled(7, "a"), labelled(8, "b")}, {labelled(7, "a"), labelled(8, "c")},
+      {"a new title",
+       {labelled(7, "a"), labelled(8, "b")},
+       {labelled(7, "a"), labelled(8, "c")},
        "([(8, {'label': <'c'>})], @a(ias) [])"},
       {"a title emptied", {labelled(7, "a")}, {unlabelled(7)}, "(@a(ia{sv}) [], [(7, ['label'])])"},
       {"a first title", {unlabelled(7)}, {labelled(7, "x__y")}, "([(7, {'label': <'x__y'>})], @a(ias) [])"},
       {"items that came or went", {labelled(7, "a")}, {labelled(9, "b")}, "(null)"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(printed(itemsPropertiesUpdatedArguments(c.before, c.after)), c.expected) << c.what;
+  for (const Case& example : cases) {
+    EXPECT_EQ(printed(itemsPropertiesUpdatedArguments(example.before, example.after)), example.expected)
+        << example.what;
   }
 }
 

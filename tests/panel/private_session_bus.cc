@@ -46,8 +46,8 @@ PrivateSessionBus::PrivateSessionBus() : directory_(makeTemporaryDirectory()) {
   prepareLauncher(launcher.get());
   // The socket goes into the temporary folder too, so nothing is left behind.
   std::string listen = "--address=unix:dir=" + directory_.string();
-  const gchar* argv[] = {"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1",
-                         listen.c_str(), nullptr};
+  const gchar* argv[] = {"dbus-daemon",   "--session",    "--fork", "--print-address=1",
+                         "--print-pid=1", listen.c_str(), nullptr};
   GError* error = nullptr;
   ObjectPointer<GSubprocess> daemon(g_subprocess_launcher_spawnv(launcher.get(), argv, &error));
   if (!daemon) throwError("cannot start dbus-daemon", error);
@@ -103,8 +103,8 @@ bool PrivateSessionBus::startWatcher(std::chrono::milliseconds timeout) {
   bool owned = false;
   guint watch = g_bus_watch_name_on_connection(
       observer.get(), kWatcherBusName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-      [](GDBusConnection*, const gchar*, const gchar*, gpointer flag) { *static_cast<bool*>(flag) = true; },
-      nullptr, &owned, nullptr);
+      [](GDBusConnection*, const gchar*, const gchar*, gpointer flag) { *static_cast<bool*>(flag) = true; }, nullptr,
+      &owned, nullptr);
   bool appeared = runMainLoopUntil([&] { return owned; }, timeout);
   g_bus_unwatch_name(watch);
   return appeared;

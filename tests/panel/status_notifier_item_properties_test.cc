@@ -40,7 +40,8 @@ TEST(StatusItemProperty, EveryPropertyHasTheValueHostsNeed) {
       {"Activate", "(null)"},
       {"NoSuchProperty", "(null)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(printed(statusItemProperty(c.name, state)), c.expected) << c.name;
+  for (const Case& example : cases)
+    EXPECT_EQ(printed(statusItemProperty(example.name, state)), example.expected) << example.name;
 }
 
 TEST(StatusItemProperty, BeforeAnyTextTheTitleIsTheProgramAndTheLabelEmpty) {

@@ -39,10 +39,9 @@ struct ShownApplication {
 class StatusNotifierItemTest : public ::testing::Test {
  protected:
   std::vector<std::string> registeredItems() {
-    TestBusClient::Reply reply = panel.property(names::status_notifier_watcher::kBusName,
-                                                names::status_notifier_watcher::kObjectPath,
-                                                names::status_notifier_watcher::kInterface,
-                                                "RegisteredStatusNotifierItems");
+    TestBusClient::Reply reply =
+        panel.property(names::status_notifier_watcher::kBusName, names::status_notifier_watcher::kObjectPath,
+                       names::status_notifier_watcher::kInterface, "RegisteredStatusNotifierItems");
     std::vector<std::string> items;
     if (!reply.ok()) return items;
     gsize count = 0;
@@ -88,8 +87,8 @@ class StatusNotifierItemTest : public ::testing::Test {
   }
 
   TestBusClient::Reply callItem(const StatusNotifierItem& item, const char* method, GVariant* parameters) {
-    return panel.call(item.busName(), names::status_notifier_item::kObjectPath,
-                      names::status_notifier_item::kInterface, method, parameters);
+    return panel.call(item.busName(), names::status_notifier_item::kObjectPath, names::status_notifier_item::kInterface,
+                      method, parameters);
   }
 
   PrivateSessionBus bus;
@@ -159,9 +158,9 @@ TEST_F(StatusNotifierItemTest, SetTextKeepsTheTextExactlyAndAnnouncesLabelTitleA
 TEST_F(StatusNotifierItemTest, ServesEveryPropertyWithItsIntrospectedType) {
   StatusNotifierItem item(itemConnection.get(), "/icons");
   item.setText("Quillar: $5.00");
-  TestBusClient::Reply all = panel.call(item.busName(), names::status_notifier_item::kObjectPath,
-                                        names::freedesktop::kPropertiesInterface, "GetAll",
-                                        g_variant_new("(s)", names::status_notifier_item::kInterface));
+  TestBusClient::Reply all =
+      panel.call(item.busName(), names::status_notifier_item::kObjectPath, names::freedesktop::kPropertiesInterface,
+                 "GetAll", g_variant_new("(s)", names::status_notifier_item::kInterface));
   ASSERT_TRUE(all.ok()) << all.errorMessage;
   GVariant* properties = g_variant_get_child_value(all.value.get(), 0);
   struct Case {
@@ -169,17 +168,27 @@ TEST_F(StatusNotifierItemTest, ServesEveryPropertyWithItsIntrospectedType) {
     const char* type;
   };
   const Case cases[] = {
-      {"Category", "s"},      {"Id", "s"},          {"Title", "s"},
-      {"Status", "s"},        {"WindowId", "i"},    {"IconName", "s"},
-      {"IconThemePath", "s"}, {"IconPixmap", "a(iiay)"}, {"OverlayIconName", "s"},
-      {"AttentionIconName", "s"}, {"ToolTip", "(sa(iiay)ss)"}, {"ItemIsMenu", "b"},
-      {"Menu", "o"},          {"XAyatanaLabel", "s"}, {"XAyatanaLabelGuide", "s"},
+      {"Category", "s"},
+      {"Id", "s"},
+      {"Title", "s"},
+      {"Status", "s"},
+      {"WindowId", "i"},
+      {"IconName", "s"},
+      {"IconThemePath", "s"},
+      {"IconPixmap", "a(iiay)"},
+      {"OverlayIconName", "s"},
+      {"AttentionIconName", "s"},
+      {"ToolTip", "(sa(iiay)ss)"},
+      {"ItemIsMenu", "b"},
+      {"Menu", "o"},
+      {"XAyatanaLabel", "s"},
+      {"XAyatanaLabelGuide", "s"},
       {"XAyatanaOrderingIndex", "u"},
   };
-  for (const Case& c : cases) {
-    GVariant* value = g_variant_lookup_value(properties, c.name, nullptr);
-    ASSERT_NE(value, nullptr) << c.name;
-    EXPECT_STREQ(g_variant_get_type_string(value), c.type) << c.name;
+  for (const Case& example : cases) {
+    GVariant* value = g_variant_lookup_value(properties, example.name, nullptr);
+    ASSERT_NE(value, nullptr) << example.name;
+    EXPECT_STREQ(g_variant_get_type_string(value), example.type) << example.name;
     g_variant_unref(value);
   }
   g_variant_unref(properties);
@@ -232,16 +241,16 @@ class RefusingWatcher {
   std::vector<std::pair<std::string, std::string>> ownersAndSenders;
 
  private:
-  static void onMethodCall(GDBusConnection* connection, const gchar* sender, const gchar*, const gchar*,
-                           const gchar*, GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
+  static void onMethodCall(GDBusConnection* connection, const gchar* sender, const gchar*, const gchar*, const gchar*,
+                           GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
     auto* watcher = static_cast<RefusingWatcher*>(self);
     const gchar* service = nullptr;
     g_variant_get(parameters, "(&s)", &service);
     watcher->registeredNames.emplace_back(service);
     // The bus daemon answers this itself, so a blocking call is safe here.
-    GVariant* owner = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", service),
-                                                  G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+    GVariant* owner = g_dbus_connection_call_sync(
+        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+        g_variant_new("(s)", service), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
     const gchar* ownerName = "(none)";
     if (owner != nullptr) g_variant_get(owner, "(&s)", &ownerName);
     watcher->ownersAndSenders.emplace_back(ownerName, sender);

@@ -48,9 +48,9 @@ TestBusClient::Reply TestBusClient::call(const std::string& busName, const std::
     }
     waiting->reply = std::move(reply);
   };
-  g_dbus_connection_call(connection_.get(), busName.c_str(), objectPath.c_str(), interfaceName.c_str(),
-                         method.c_str(), parameters, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                         static_cast<gint>(timeout.count()), nullptr, finished, pending);
+  g_dbus_connection_call(connection_.get(), busName.c_str(), objectPath.c_str(), interfaceName.c_str(), method.c_str(),
+                         parameters, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, static_cast<gint>(timeout.count()),
+                         nullptr, finished, pending);
   // GDBus's own time-out equals ours, so the callback always comes.
   runMainLoopUntil([&] { return pending->reply.has_value(); }, timeout + std::chrono::seconds(1));
   if (!pending->reply) return Reply{nullptr, "timed out", method};  // the late callback still has pending
@@ -72,10 +72,9 @@ TestBusClient::Reply TestBusClient::property(const std::string& busName, const s
 }
 
 void TestBusClient::recordSignals(const std::string& interfaceName, const std::string& objectPath) {
-  subscriptions_.push_back(g_dbus_connection_signal_subscribe(connection_.get(), nullptr, interfaceName.c_str(),
-                                                              nullptr, objectPath.c_str(), nullptr,
-                                                              G_DBUS_SIGNAL_FLAGS_NONE, recordSignal, &signals_,
-                                                              nullptr));
+  subscriptions_.push_back(
+      g_dbus_connection_signal_subscribe(connection_.get(), nullptr, interfaceName.c_str(), nullptr, objectPath.c_str(),
+                                         nullptr, G_DBUS_SIGNAL_FLAGS_NONE, recordSignal, &signals_, nullptr));
   // The bus daemon handles messages in order: once it answers this, the
   // subscription's match rule is in place and no signal can slip by.
   GVariant* pong = g_dbus_connection_call_sync(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",

@@ -25,9 +25,9 @@ constexpr Colour kMarkColour{0x8A, 0x5A, 0x12};
 constexpr int kSamples = 4;
 
 std::optional<Colour> colourAt(double x, double y) {
-  double dx = x - kCentre;
-  double dy = y - kCentre;
-  double distanceSquared = dx * dx + dy * dy;
+  double offsetX = x - kCentre;
+  double offsetY = y - kCentre;
+  double distanceSquared = offsetX * offsetX + offsetY * offsetY;
   double along = ((x - kTailStart) + (y - kTailStart)) / std::sqrt(2.0);
   double across = ((x - kTailStart) - (y - kTailStart)) / std::sqrt(2.0);
   if (0.0 <= along && along <= kTailLength && std::abs(across) <= kTailHalfWidth) return kMarkColour;

@@ -43,11 +43,6 @@ void returnUnknownId(GDBusMethodInvocation* invocation, std::int32_t id) {
                                              ("no menu item has id " + std::to_string(id)).c_str());
 }
 
-GVariant* propertyVariant(const MenuPropertyValue& value) {
-  if (const bool* flag = std::get_if<bool>(&value)) return g_variant_new_boolean(*flag);
-  return g_variant_new_string(std::get<std::string>(value).c_str());
-}
-
 }  // namespace
 
 DbusMenuExporter::DbusMenuExporter(GDBusConnection* connection, std::string iconThemePath)
@@ -67,8 +62,8 @@ DbusMenuExporter::~DbusMenuExporter() {
 guint DbusMenuExporter::exportMenu() {
   static const GDBusInterfaceVTable vtable{onMethodCall, onGetProperty, nullptr, {}};
   GError* error = nullptr;
-  guint id = g_dbus_connection_register_object(connection_.get(), names::kObjectPath, nodeInfo_->interfaces[0],
-                                               &vtable, this, nullptr, &error);
+  guint id = g_dbus_connection_register_object(connection_.get(), names::kObjectPath, nodeInfo_->interfaces[0], &vtable,
+                                               this, nullptr, &error);
   if (id == 0) {
     logPanelProblem(std::string("cannot export the menu: ") + error->message);
     g_error_free(error);
@@ -113,13 +108,11 @@ void DbusMenuExporter::announceLayout() {
                                 nullptr);
 }
 
-void DbusMenuExporter::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                    const gchar* methodName, GVariant* parameters,
-                                    GDBusMethodInvocation* invocation, gpointer exporter) {
+void DbusMenuExporter::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* methodName,
+                                    GVariant* parameters, GDBusMethodInvocation* invocation, gpointer exporter) {
   auto handler = methodHandlers().find(methodName);
   if (handler == methodHandlers().end()) {
-    g_dbus_method_invocation_return_dbus_error(invocation, dbus_names::freedesktop::kErrorUnknownMethod,
-                                               methodName);
+    g_dbus_method_invocation_return_dbus_error(invocation, dbus_names::freedesktop::kErrorUnknownMethod, methodName);
     return;
   }
   (static_cast<DbusMenuExporter*>(exporter)->*(handler->second))(parameters, invocation);
@@ -154,7 +147,8 @@ void DbusMenuExporter::getLayout(GVariant* parameters, GDBusMethodInvocation* in
 void DbusMenuExporter::getGroupProperties(GVariant* parameters, GDBusMethodInvocation* invocation) {
   VariantPointer ids = adoptVariant(g_variant_get_child_value(parameters, 0));
   VariantPointer propertyNames = adoptVariant(g_variant_get_child_value(parameters, 1));
-  VariantPointer properties = groupPropertiesVariant(currentItems(), idList(ids.get()), stringList(propertyNames.get()));
+  VariantPointer properties =
+      groupPropertiesVariant(currentItems(), idList(ids.get()), stringList(propertyNames.get()));
   g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a(ia{sv}))", properties.get()));
 }
 
@@ -171,7 +165,7 @@ void DbusMenuExporter::getProperty(GVariant* parameters, GDBusMethodInvocation* 
                                                (std::string("no menu item property ") + name).c_str());
     return;
   }
-  g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", propertyVariant(*value)));
+  g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", menuPropertyValueVariant(*value)));
 }
 
 void DbusMenuExporter::event(GVariant* parameters, GDBusMethodInvocation* invocation) {

@@ -9,10 +9,7 @@ namespace {
 
 const std::map<std::string, MenuPropertyValue>& propertyDefaults() {
   static const std::map<std::string, MenuPropertyValue> defaults{
-      {"type", std::string("standard")},
-      {"label", std::string()},
-      {"enabled", true},
-      {"visible", true},
+      {"type", std::string("standard")},   {"label", std::string()}, {"enabled", true}, {"visible", true},
       {"children-display", std::string()},
   };
   return defaults;

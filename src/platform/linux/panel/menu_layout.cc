@@ -3,11 +3,6 @@
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-GVariant* propertyValueVariant(const MenuPropertyValue& value) {
-  if (const bool* flag = std::get_if<bool>(&value)) return g_variant_new_boolean(*flag);
-  return g_variant_new_string(std::get<std::string>(value).c_str());
-}
-
 GVariant* layoutNode(const MenuItem& item, const std::vector<const MenuItem*>& children,
                      const std::vector<std::string>& propertyNames) {
   GVariantBuilder childVariants;
@@ -21,17 +16,22 @@ GVariant* layoutNode(const MenuItem& item, const std::vector<const MenuItem*>& c
 
 }  // namespace
 
+GVariant* menuPropertyValueVariant(const MenuPropertyValue& value) {
+  if (const bool* flag = std::get_if<bool>(&value)) return g_variant_new_boolean(*flag);
+  return g_variant_new_string(std::get<std::string>(value).c_str());
+}
+
 VariantPointer menuPropertiesVariant(const MenuItemProperties& properties) {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("a{sv}"));
   for (const auto& [name, value] : properties) {
-    g_variant_builder_add(&builder, "{sv}", name.c_str(), propertyValueVariant(value));
+    g_variant_builder_add(&builder, "{sv}", name.c_str(), menuPropertyValueVariant(value));
   }
   return adoptVariant(g_variant_builder_end(&builder));
 }
 
-VariantPointer menuLayoutVariant(const std::vector<MenuItem>& items, std::int32_t parentId,
-                                 std::int32_t recursionDepth, const std::vector<std::string>& propertyNames) {
+VariantPointer menuLayoutVariant(const std::vector<MenuItem>& items, std::int32_t parentId, std::int32_t recursionDepth,
+                                 const std::vector<std::string>& propertyNames) {
   const MenuItem* parent = findMenuItem(items, parentId);
   if (parent == nullptr) return nullptr;
   // Rows have no submenus, so only the root has children.

@@ -11,7 +11,6 @@ namespace quillbar::platform::linux_desktop {
 // that are in both lists with different properties: what was set or changed,
 // and what went back to its default. Null when no such item changed; items
 // that came or went are LayoutUpdated's news.
-VariantPointer itemsPropertiesUpdatedArguments(const std::vector<MenuItem>& before,
-                                               const std::vector<MenuItem>& after);
+VariantPointer itemsPropertiesUpdatedArguments(const std::vector<MenuItem>& before, const std::vector<MenuItem>& after);
 
 }  // namespace quillbar::platform::linux_desktop

@@ -45,8 +45,8 @@ StatusNotifierItem::~StatusNotifierItem() {
 guint StatusNotifierItem::exportItem() {
   static const GDBusInterfaceVTable vtable{onMethodCall, onGetProperty, nullptr, {}};
   GError* error = nullptr;
-  guint id = g_dbus_connection_register_object(connection_.get(), item_names::kObjectPath,
-                                               nodeInfo_->interfaces[0], &vtable, this, nullptr, &error);
+  guint id = g_dbus_connection_register_object(connection_.get(), item_names::kObjectPath, nodeInfo_->interfaces[0],
+                                               &vtable, this, nullptr, &error);
   if (id == 0) {
     logPanelProblem(std::string("cannot export the status item: ") + error->message);
     g_error_free(error);

@@ -39,8 +39,7 @@ class StatusNotifierItem final : public StatusItem {
                            const gchar* interfaceName, const gchar* methodName, GVariant* parameters,
                            GDBusMethodInvocation* invocation, gpointer item);
   static GVariant* onGetProperty(GDBusConnection* connection, const gchar* sender, const gchar* objectPath,
-                                 const gchar* interfaceName, const gchar* propertyName, GError** error,
-                                 gpointer item);
+                                 const gchar* interfaceName, const gchar* propertyName, GError** error, gpointer item);
 
   guint exportItem();
   void emitItemSignal(const char* name, GVariant* arguments);

@@ -10,7 +10,7 @@ namespace {
 
 using PropertyFunction = std::function<GVariant*(const StatusItemState&)>;
 
-GVariant* text(const char* value) { return g_variant_new_string(value); }
+GVariant* stringValue(const char* value) { return g_variant_new_string(value); }
 
 GVariant* toolTip(const StatusItemState& state) {
   // No pixmaps: hosts draw IconName beside the tooltip's text.
@@ -21,23 +21,24 @@ GVariant* toolTip(const StatusItemState& state) {
 
 const std::map<std::string_view, PropertyFunction>& propertyFunctions() {
   static const std::map<std::string_view, PropertyFunction> functions{
-      {"Category", [](const StatusItemState&) { return text("ApplicationStatus"); }},
-      {"Id", [](const StatusItemState&) { return text(status_item_identity::kId); }},
-      {"Title", [](const StatusItemState& state) { return text(statusItemTitle(state).c_str()); }},
+      {"Category", [](const StatusItemState&) { return stringValue("ApplicationStatus"); }},
+      {"Id", [](const StatusItemState&) { return stringValue(status_item_identity::kId); }},
+      {"Title", [](const StatusItemState& state) { return stringValue(statusItemTitle(state).c_str()); }},
       // Several panels hide "Passive" items.
-      {"Status", [](const StatusItemState&) { return text("Active"); }},
+      {"Status", [](const StatusItemState&) { return stringValue("Active"); }},
       {"WindowId", [](const StatusItemState&) { return g_variant_new_int32(0); }},
-      {"IconName", [](const StatusItemState&) { return text(status_item_identity::kIconName); }},
-      {"IconThemePath", [](const StatusItemState& state) { return text(state.iconThemePath.c_str()); }},
-      {"IconPixmap", [](const StatusItemState& state) { return g_variant_ref(iconPixmapsVariant(state.pixmaps).get()); }},
-      {"OverlayIconName", [](const StatusItemState&) { return text(""); }},
-      {"AttentionIconName", [](const StatusItemState&) { return text(""); }},
+      {"IconName", [](const StatusItemState&) { return stringValue(status_item_identity::kIconName); }},
+      {"IconThemePath", [](const StatusItemState& state) { return stringValue(state.iconThemePath.c_str()); }},
+      {"IconPixmap",
+       [](const StatusItemState& state) { return g_variant_ref(iconPixmapsVariant(state.pixmaps).get()); }},
+      {"OverlayIconName", [](const StatusItemState&) { return stringValue(""); }},
+      {"AttentionIconName", [](const StatusItemState&) { return stringValue(""); }},
       {"ToolTip", toolTip},
       // With no Activate method as well, hosts open the menu on a left click.
       {"ItemIsMenu", [](const StatusItemState&) { return g_variant_new_boolean(TRUE); }},
       {"Menu", [](const StatusItemState&) { return g_variant_new_object_path(dbus_names::dbusmenu::kObjectPath); }},
-      {"XAyatanaLabel", [](const StatusItemState& state) { return text(state.text.value_or("").c_str()); }},
-      {"XAyatanaLabelGuide", [](const StatusItemState&) { return text(status_item_identity::kLabelGuide); }},
+      {"XAyatanaLabel", [](const StatusItemState& state) { return stringValue(state.text.value_or("").c_str()); }},
+      {"XAyatanaLabelGuide", [](const StatusItemState&) { return stringValue(status_item_identity::kLabelGuide); }},
       {"XAyatanaOrderingIndex", [](const StatusItemState&) { return g_variant_new_uint32(0); }},
   };
   return functions;
