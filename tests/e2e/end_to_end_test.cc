@@ -30,6 +30,14 @@ const std::vector<std::string> kFullMenu{
     "Rank: 7", "---", "Updated: 1/01/2018 00:00 AM", "---", "Developer: Brannoch", "---", "Quit"};
 const std::vector<std::string> kFailureLines{"data pull failed", "nil"};
 
+// What quillbar wrote on standard error besides the one line on how far the
+// kernel let it confine itself.
+std::vector<std::string> complaints(const ChildProcess& process) {
+  std::vector<std::string> lines = process.errorTexts();
+  std::erase_if(lines, [](const std::string& line) { return line.rfind("quillbar: confined by", 0) == 0; });
+  return lines;
+}
+
 std::vector<std::string> firstLines(std::vector<std::string> lines, std::size_t count) {
   lines.resize(std::min(lines.size(), count));
   return lines;
@@ -101,7 +109,7 @@ TEST_P(EndsOnSignal, AsQuitDoes) {
   quillbar->sendSignal(GetParam());
   ASSERT_TRUE(quillbar->waitForExit(5s));
   EXPECT_EQ(quillbar->exitStatus(), 0);
-  EXPECT_THAT(quillbar->errorTexts(), IsEmpty());
+  EXPECT_THAT(complaints(*quillbar), IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(TermAndInterrupt, EndsOnSignal, ::testing::Values(SIGTERM, SIGINT),
@@ -175,8 +183,8 @@ TEST_F(EndToEnd, WithoutASessionBusItSaysWhyOnceAndKeepsRunning) {
   startQuillbar("unix:path=" + (bus->directory() / "no-such-bus").string());
   runMainLoopFor(1s);
   EXPECT_FALSE(quillbar->exitStatus().has_value());
-  ASSERT_EQ(quillbar->errorTexts().size(), 1U);
-  EXPECT_THAT(quillbar->errorTexts()[0], HasSubstr("session bus"));
+  ASSERT_EQ(complaints(*quillbar).size(), 1U);
+  EXPECT_THAT(complaints(*quillbar)[0], HasSubstr("session bus"));
   quillbar->sendSignal(SIGTERM);
   ASSERT_TRUE(quillbar->waitForExit(5s));
   EXPECT_EQ(quillbar->exitStatus(), 0);

@@ -3,10 +3,14 @@
 
 #include <gio/gio.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "app/app_delegate.h"
+#include "platform/linux/confinement/confine_process.h"
+#include "platform/linux/confinement/default_confinement_policy.h"
 #include "platform/linux/console_output.h"
 #include "platform/linux/glib_timers.h"
 #include "platform/linux/icu_text_formatting.h"
@@ -14,6 +18,7 @@
 #include "platform/linux/network/curl_http_client.h"
 #include "platform/linux/network/route_table_reachability.h"
 #include "platform/linux/panel/dbus_status_bar.h"
+#include "platform/linux/panel/icon_theme_path.h"
 
 namespace {
 
@@ -32,6 +37,20 @@ GDBusConnection* connectSessionBus(std::string& reason) {
 
 void onBusClosed(GDBusConnection*, gboolean, GError*, gpointer application) {
   static_cast<MainLoopApplication*>(application)->fail("the session bus went away; the panel item is gone");
+}
+
+// The ticker URL is https with no port of its own.
+constexpr std::uint16_t kApiPort = 443;
+
+const char* environmentVariable(const char* name) { return std::getenv(name); }
+
+// In place of an app sandbox: from here on the process can read only what
+// it still needs, write and execute nothing, and connect only to the API.
+// Says on standard error what the kernel would not confine.
+void confineAfterStartUp() {
+  auto policy = defaultConfinementPolicy(environmentVariable, kApiPort, runningIconThemePath());
+  ConfinementReport report = confineProcess(policy);
+  if (!report.complete()) std::fprintf(stderr, "quillbar: %s\n", report.text().c_str());
 }
 
 // GDBus would raise SIGTERM when the bus goes, which reads as a Quit; the
@@ -54,11 +73,13 @@ int main() {
   RouteTableReachability reachability;
   CurlHttpClient httpClient;
   ConsoleOutput standardOutput;
-  IcuTextFormatting textFormatting([](const char* name) -> const char* { return std::getenv(name); });
+  IcuTextFormatting textFormatting(environmentVariable);
 
   auto delegate = quillbar::AppDelegate::create(
       {statusBar, timers, application, reachability, httpClient, standardOutput, textFormatting});
   delegate->applicationDidFinishLaunching();
+  confineAfterStartUp();
+  application.endOnTerminationSignals();
   int exitStatus = application.run();
   delegate->applicationWillTerminate();
   if (bus != nullptr) g_object_unref(bus);

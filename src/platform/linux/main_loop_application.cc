@@ -15,15 +15,19 @@ gboolean terminateOnSignal(gpointer data) {
 
 }  // namespace
 
-MainLoopApplication::MainLoopApplication()
-    : loop_(g_main_loop_new(nullptr, FALSE)),
-      interruptSource_(g_unix_signal_add(SIGINT, terminateOnSignal, this)),
-      terminateSource_(g_unix_signal_add(SIGTERM, terminateOnSignal, this)) {}
+MainLoopApplication::MainLoopApplication() : loop_(g_main_loop_new(nullptr, FALSE)) {}
 
 MainLoopApplication::~MainLoopApplication() {
-  g_source_remove(interruptSource_);
-  g_source_remove(terminateSource_);
+  for (guint source : {interruptSource_, terminateSource_}) {
+    if (source != 0) g_source_remove(source);
+  }
   g_main_loop_unref(loop_);
+}
+
+void MainLoopApplication::endOnTerminationSignals() {
+  if (interruptSource_ != 0) return;
+  interruptSource_ = g_unix_signal_add(SIGINT, terminateOnSignal, this);
+  terminateSource_ = g_unix_signal_add(SIGTERM, terminateOnSignal, this);
 }
 
 void MainLoopApplication::terminate() { g_main_loop_quit(loop_); }
