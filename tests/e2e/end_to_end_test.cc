@@ -13,7 +13,6 @@
 #include "e2e/support/test_namespace.h"
 #include "e2e/support/ticker_fixture_service.h"
 #include "panel/private_session_bus.h"
-#include "e2e/support/poll_until.h"
 #include "panel/run_main_loop_until.h"
 
 namespace quillbar::testing {
@@ -64,15 +63,15 @@ class EndToEnd : public ::testing::Test {
     startFixture(scenario, certificate);
     startQuillbar(bus->address());
     panel = std::make_unique<PanelClient>(bus->address(), quillbar->pid());
-    ASSERT_TRUE(pollUntil([this] { return panel->label(200ms).has_value(); }, 5s)) << "no item on the bus";
+    ASSERT_TRUE(pollWithMainLoop([this] { return panel->label(200ms).has_value(); }, 5s)) << "no item on the bus";
   }
 
   bool labelBecomes(const std::string& expected, std::chrono::milliseconds timeout = 5s) {
-    return pollUntil([&] { return panel->label() == expected; }, timeout);
+    return pollWithMainLoop([&] { return panel->label() == expected; }, timeout);
   }
 
   bool requestsReach(std::size_t count, std::chrono::milliseconds timeout) {
-    return pollUntil([&] { return fixture->tickerRequestCount() >= count; }, timeout);
+    return pollWithMainLoop([&] { return fixture->tickerRequestCount() >= count; }, timeout);
   }
 
   std::unique_ptr<PrivateSessionBus> bus = std::make_unique<PrivateSessionBus>();
@@ -86,7 +85,7 @@ TEST_F(EndToEnd, TheLabelTurnsFromWaitingToThePriceAndTheMenuFromThreeRowsToFour
   startWith("hold");
   EXPECT_EQ(panel->label(), "Fetching price...");
   EXPECT_EQ(panel->dumpedMenuRows(), kFirstMenu);
-  EXPECT_TRUE(pollUntil([&] { return panel->registeredItems().size() == 1; }, 2s));
+  EXPECT_TRUE(pollWithMainLoop([&] { return panel->registeredItems().size() == 1; }, 2s));
 
   fixture->setScenario("good");
   ASSERT_TRUE(labelBecomes("Quillar: $3.42"));
@@ -148,11 +147,11 @@ TEST_F(EndToEnd, UnreachableAtLaunchRequestsNothingUntilADefaultRouteAppears) {
 TEST_F(EndToEnd, ARestartedWatcherListsTheItemAgainWithinTwoSeconds) {
   ASSERT_TRUE(bus->startWatcher());
   startWith("good");
-  ASSERT_TRUE(pollUntil([&] { return panel->registeredItems().size() == 1; }, 2s));
+  ASSERT_TRUE(pollWithMainLoop([&] { return panel->registeredItems().size() == 1; }, 2s));
 
   bus->stopWatcher();
   ASSERT_TRUE(bus->startWatcher());
-  EXPECT_TRUE(pollUntil([&] { return panel->registeredItems().size() == 1; }, 2s));
+  EXPECT_TRUE(pollWithMainLoop([&] { return panel->registeredItems().size() == 1; }, 2s));
 }
 
 TEST_F(EndToEnd, TheLabelAnswersWhileTheServiceHoldsItsAnswer) {
@@ -165,7 +164,7 @@ class UntrustedService : public EndToEnd, public ::testing::WithParamInterface<c
 
 TEST_P(UntrustedService, IsATransportFailureAndShowsNothing) {
   startWith("good", GetParam());
-  ASSERT_TRUE(pollUntil([&] { return quillbar->outputTexts().size() >= 2; }, 5s));
+  ASSERT_TRUE(pollWithMainLoop([&] { return quillbar->outputTexts().size() >= 2; }, 5s));
   EXPECT_EQ(firstLines(quillbar->outputTexts(), 2), kFailureLines);
   EXPECT_EQ(fixture->tickerRequestCount(), 0U);
   EXPECT_EQ(panel->label(), "Fetching price...");
