@@ -75,6 +75,24 @@ installed_program_shows_price() {
 }
 check "installed program shows the price from the fixture" installed_program_shows_price
 
+# A systemd user manager in the fixture's namespace starts the enabled unit
+# with its sandbox, restarts it after a crash, and stops it with the session;
+# see user-unit-session.sh.
+installed_unit_runs_in_session() {
+  LANG=en_US.UTF-8 LC_ALL= LC_MONETARY= LC_TIME= TZ=UTC \
+    "$repo/scripts/run-with-fixture.sh" --quillbar "$here/user-unit-session.sh" --viewer "$viewer" --duration 30 \
+    >"$work/unit.log" 2>&1
+  cat "$work/unit.log"
+  local expected
+  for expected in 'unit running: active/running exe=/usr/bin/quillbar CapBnd:0000000000000000 ' \
+    'unit restarted: active/running restarts=1' 'unit stopped: inactive result=success status=0'; do
+    grep -qF -- "[quillbar stdout] $expected" "$work/unit.log" || { echo "not seen: '$expected'"; return 1; }
+  done
+  # Once from the first process, once from the restarted one.
+  [ "$(grep -cxF 'label: Quillar: $3.42' "$work/unit.log")" -ge 2 ] || { echo "the price was not shown twice"; return 1; }
+}
+check "installed user unit runs quillbar in a session" installed_unit_runs_in_session
+
 removes_cleanly() {
   "${apt[@]}" remove quillbar >"$work/remove.log" 2>&1 || { tail -n 20 "$work/remove.log"; return 1; }
   # apt-get cannot purge what it no longer knows: with no conffiles, the
