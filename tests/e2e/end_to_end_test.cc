@@ -1,84 +1,26 @@
 #include <signal.h>
 
-#include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "e2e/support/child_process.h"
-#include "e2e/support/panel_client.h"
+#include "e2e/support/end_to_end_fixture.h"
 #include "e2e/support/test_namespace.h"
-#include "e2e/support/ticker_fixture_service.h"
-#include "panel/private_session_bus.h"
-#include "panel/run_main_loop_until.h"
 
 namespace quillbar::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-const std::vector<std::string> kFirstMenu{"Developer: Brannoch", "---", "Quit"};
 const std::vector<std::string> kFullMenu{
     "0.00008123 BTC", "---", "1h: -0.52%", "24h: 2.17%", "7d: -11.03%", "---", "Market Cap: $1,234,567,890.00",
     "Rank: 7", "---", "Updated: 1/01/2018 00:00 AM", "---", "Developer: Brannoch", "---", "Quit"};
-const std::vector<std::string> kFailureLines{"data pull failed", "nil"};
 
-// What quillbar wrote on standard error besides the one line on how far the
-// kernel let it confine itself.
-std::vector<std::string> complaints(const ChildProcess& process) {
-  std::vector<std::string> lines = process.errorTexts();
-  std::erase_if(lines, [](const std::string& line) { return line.rfind("quillbar: confined by", 0) == 0; });
-  return lines;
-}
-
-std::vector<std::string> firstLines(std::vector<std::string> lines, std::size_t count) {
-  lines.resize(std::min(lines.size(), count));
-  return lines;
-}
-
-class EndToEnd : public ::testing::Test {
- protected:
-  void TearDown() override { TestNamespace::setDefaultRoute(true); }
-
-  void startFixture(const std::string& scenario, const std::string& certificate = "server") {
-    fixture = std::make_unique<TickerFixtureService>(scenario, certificate);
-  }
-
-  void startQuillbar(const std::string& busAddress) {
-    quillbar = std::make_unique<ChildProcess>(
-        std::vector<std::string>{QUILLBAR_EXECUTABLE},
-        std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + busAddress, "HOME=" + bus->directory().string(),
-                                 "XDG_RUNTIME_DIR=" + bus->directory().string(), "LANG=en_US.UTF-8", "TZ=UTC",
-                                 "LC_ALL=", "DISPLAY="});
-  }
-
-  // The fixture, then quillbar on the private bus, with its item up.
-  void startWith(const std::string& scenario, const std::string& certificate = "server") {
-    startFixture(scenario, certificate);
-    startQuillbar(bus->address());
-    panel = std::make_unique<PanelClient>(bus->address(), quillbar->pid());
-    ASSERT_TRUE(pollWithMainLoop([this] { return panel->label(200ms).has_value(); }, 5s)) << "no item on the bus";
-  }
-
-  bool labelBecomes(const std::string& expected, std::chrono::milliseconds timeout = 5s) {
-    return pollWithMainLoop([&] { return panel->label() == expected; }, timeout);
-  }
-
-  bool requestsReach(std::size_t count, std::chrono::milliseconds timeout) {
-    return pollWithMainLoop([&] { return fixture->tickerRequestCount() >= count; }, timeout);
-  }
-
-  std::unique_ptr<PrivateSessionBus> bus = std::make_unique<PrivateSessionBus>();
-  std::unique_ptr<TickerFixtureService> fixture;
-  std::unique_ptr<ChildProcess> quillbar;
-  std::unique_ptr<PanelClient> panel;
-};
+using EndToEnd = EndToEndFixture;
 
 TEST_F(EndToEnd, TheLabelTurnsFromWaitingToThePriceAndTheMenuFromThreeRowsToFourteen) {
   ASSERT_TRUE(bus->startWatcher());
@@ -101,7 +43,7 @@ TEST_F(EndToEnd, QuitClickedInTheMenuEndsTheProcessWithStatusZero) {
   EXPECT_EQ(quillbar->exitStatus(), 0);
 }
 
-class EndsOnSignal : public EndToEnd, public ::testing::WithParamInterface<int> {};
+class EndsOnSignal : public EndToEndFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EndsOnSignal, AsQuitDoes) {
   startWith("good");
@@ -160,7 +102,7 @@ TEST_F(EndToEnd, TheLabelAnswersWhileTheServiceHoldsItsAnswer) {
   EXPECT_EQ(panel->label(200ms), "Fetching price...");
 }
 
-class UntrustedService : public EndToEnd, public ::testing::WithParamInterface<const char*> {};
+class UntrustedService : public EndToEndFixture, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(UntrustedService, IsATransportFailureAndShowsNothing) {
   startWith("good", GetParam());

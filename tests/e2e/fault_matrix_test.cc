@@ -1,0 +1,132 @@
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "e2e/support/end_to_end_fixture.h"
+
+namespace quillbar::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::IsEmpty;
+
+enum class Outcome {
+  FailureLines,  // "data pull failed" and "nil", nothing shown
+  Silent,        // no output, nothing shown
+  Shown,         // the label as given
+};
+
+struct FaultCase {
+  const char* scenario;
+  Outcome outcome;
+  std::string label;  // for Outcome::Shown
+};
+
+class FaultMatrix : public EndToEndFixture, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(FaultMatrix, GivesWhatTheAnswerCallsForAndNothingElse) {
+  startWith(GetParam().scenario);
+  switch (GetParam().outcome) {
+    case Outcome::FailureLines:
+      ASSERT_TRUE(pollWithMainLoop([&] { return quillbar->outputTexts().size() >= 2; }, 10s));
+      EXPECT_EQ(firstLines(quillbar->outputTexts(), 2), kFailureLines);
+      EXPECT_EQ(panel->label(), "Fetching price...");
+      break;
+    case Outcome::Silent:
+      ASSERT_TRUE(requestsReach(2, 6s));
+      EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
+      EXPECT_EQ(panel->label(), "Fetching price...");
+      EXPECT_EQ(panel->dumpedMenuRows(), kFirstMenu);
+      break;
+    case Outcome::Shown:
+      EXPECT_TRUE(labelBecomes(GetParam().label)) << panel->label().value_or("(no label)");
+      EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
+      break;
+  }
+  EXPECT_FALSE(quillbar->exitStatus().has_value()) << "quillbar ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FaultMatrix,
+    ::testing::Values(FaultCase{"html-error", Outcome::FailureLines, {}},
+                      FaultCase{"truncated-json", Outcome::FailureLines, {}},
+                      FaultCase{"invalid-utf8", Outcome::FailureLines, {}},
+                      FaultCase{"huge-body", Outcome::FailureLines, {}},
+                      FaultCase{"huge-body-chunked", Outcome::FailureLines, {}},
+                      FaultCase{"gzip-huge", Outcome::FailureLines, {}},
+                      FaultCase{"reset-mid-body", Outcome::FailureLines, {}},
+                      FaultCase{"redirect-to-http", Outcome::FailureLines, {}},
+                      FaultCase{"redirect-chain-6", Outcome::FailureLines, {}},
+                      FaultCase{"json-object", Outcome::Silent, {}},
+                      FaultCase{"empty-array", Outcome::Silent, {}},
+                      FaultCase{"deep-nesting", Outcome::Silent, {}},
+                      FaultCase{"http-500-good", Outcome::Shown, "Quillar: $3.42"},
+                      FaultCase{"gzip-good", Outcome::Shown, "Quillar: $3.42"},
+                      FaultCase{"redirect-to-https", Outcome::Shown, "Quillar: $3.42"},
+                      FaultCase{"redirect-chain-5", Outcome::Shown, "Quillar: $3.42"},
+                      FaultCase{"odd-name", Outcome::Shown, "Quil_lar \u05e9\u05dc\u05d5\u05dd \U0001F680: $3.42"}),
+    [](const auto& info) {
+      std::string name = info.param.scenario;
+      std::erase(name, '-');
+      return name;
+    });
+
+TEST_F(EndToEndFixture, NumbersAndNullWhereTextsBelongShowTheDefaults) {
+  startWith("rank-number-cap-null");
+  ASSERT_TRUE(labelBecomes("Quillar: $3.42"));
+  auto rows = panel->dumpedMenuRows();
+  ASSERT_EQ(rows.size(), 14U);
+  EXPECT_EQ(rows[6], "Market Cap: $0.00");
+  EXPECT_EQ(rows[7], "Rank: ???");
+}
+
+TEST_F(EndToEndFixture, AHalfMillionCharacterNameIsShownWholeAndTheBusStaysUsable) {
+  startWith("huge-name");
+  ASSERT_TRUE(pollWithMainLoop([&] { return panel->label().value_or("").size() > 500000; }, 10s));
+  const std::string label = *panel->label();
+  EXPECT_EQ(label.size(), 500000 + std::string(": $3.42").size());
+  EXPECT_TRUE(label.ends_with(": $3.42"));
+  EXPECT_EQ(panel->dumpedMenuRows().size(), 14U);
+  ASSERT_TRUE(panel->click("Quit"));
+  ASSERT_TRUE(quillbar->waitForExit(5s));
+  EXPECT_EQ(quillbar->exitStatus(), 0);
+}
+
+TEST_F(EndToEndFixture, NoServiceListeningIsATransportFailure) {
+  startWithoutFixture();
+  ASSERT_TRUE(pollWithMainLoop([&] { return quillbar->outputTexts().size() >= 4; }, 6s));
+  EXPECT_EQ(firstLines(quillbar->outputTexts(), 4),
+            (std::vector<std::string>{"data pull failed", "nil", "data pull failed", "nil"}));
+}
+
+// The answer ends at the 30 s total time-out; the item answers all along.
+TEST_F(EndToEndFixture, ATricklingBodyEndsAtTheTotalTimeoutWhileTheItemKeepsAnswering) {
+  startWith("trickle");
+  ASSERT_TRUE(requestsReach(1, 5s));
+  int answered = 0;
+  bool failed = pollWithMainLoop(
+      [&] {
+        answered += panel->label(200ms) == "Fetching price...";
+        return quillbar->outputTexts().size() >= 2;
+      },
+      45s, 500ms);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(firstLines(quillbar->outputTexts(), 2), kFailureLines);
+  EXPECT_GE(answered, 40);  // every half second for about 30 s
+}
+
+TEST_F(EndToEndFixture, AWatcherThatVanishesAndReturnsAHundredTimesGetsTheItemEveryTime) {
+  ASSERT_TRUE(bus->startWatcher());
+  startWith("good");
+  for (int round = 0; round < 100; ++round) {
+    bus->stopWatcher();
+    ASSERT_TRUE(bus->startWatcher()) << "round " << round;
+    ASSERT_TRUE(pollWithMainLoop([&] { return panel->registeredItems().size() == 1; }, 2s)) << "round " << round;
+  }
+  EXPECT_FALSE(quillbar->exitStatus().has_value());
+}
+
+}  // namespace
+}  // namespace quillbar::testing

@@ -1,0 +1,55 @@
+#include "e2e/support/end_to_end_fixture.h"
+
+#include <algorithm>
+
+#include "e2e/support/test_namespace.h"
+
+namespace quillbar::testing {
+
+using namespace std::chrono_literals;
+
+std::vector<std::string> complaints(const ChildProcess& process) {
+  std::vector<std::string> lines = process.errorTexts();
+  std::erase_if(lines, [](const std::string& line) { return line.rfind("quillbar: confined by", 0) == 0; });
+  return lines;
+}
+
+std::vector<std::string> firstLines(std::vector<std::string> lines, std::size_t count) {
+  lines.resize(std::min(lines.size(), count));
+  return lines;
+}
+
+void EndToEndFixture::TearDown() { TestNamespace::setDefaultRoute(true); }
+
+void EndToEndFixture::startFixture(const std::string& scenario, const std::string& certificate) {
+  fixture = std::make_unique<TickerFixtureService>(scenario, certificate);
+}
+
+void EndToEndFixture::startQuillbar(const std::string& busAddress) {
+  const std::string home = bus->directory().string();
+  quillbar = std::make_unique<ChildProcess>(
+      std::vector<std::string>{QUILLBAR_EXECUTABLE},
+      std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + busAddress, "HOME=" + home, "XDG_RUNTIME_DIR=" + home,
+                               "LANG=en_US.UTF-8", "TZ=UTC", "LC_ALL=", "DISPLAY="});
+}
+
+void EndToEndFixture::startWithoutFixture() {
+  startQuillbar(bus->address());
+  panel = std::make_unique<PanelClient>(bus->address(), quillbar->pid());
+  ASSERT_TRUE(pollWithMainLoop([this] { return panel->label(200ms).has_value(); }, 5s)) << "no item on the bus";
+}
+
+void EndToEndFixture::startWith(const std::string& scenario, const std::string& certificate) {
+  startFixture(scenario, certificate);
+  startWithoutFixture();
+}
+
+bool EndToEndFixture::labelBecomes(const std::string& expected, std::chrono::milliseconds timeout) {
+  return pollWithMainLoop([&] { return panel->label() == expected; }, timeout);
+}
+
+bool EndToEndFixture::requestsReach(std::size_t count, std::chrono::milliseconds timeout) {
+  return pollWithMainLoop([&] { return fixture->tickerRequestCount() >= count; }, timeout);
+}
+
+}  // namespace quillbar::testing

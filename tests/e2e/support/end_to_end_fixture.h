@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e/support/child_process.h"
+#include "e2e/support/panel_client.h"
+#include "e2e/support/ticker_fixture_service.h"
+#include "panel/private_session_bus.h"
+#include "panel/run_main_loop_until.h"
+
+namespace quillbar::testing {
+
+inline const std::vector<std::string> kFirstMenu{"Developer: Brannoch", "---", "Quit"};
+inline const std::vector<std::string> kFailureLines{"data pull failed", "nil"};
+
+// What quillbar wrote on standard error besides the one line on how far the
+// kernel let it confine itself.
+std::vector<std::string> complaints(const ChildProcess& process);
+std::vector<std::string> firstLines(std::vector<std::string> lines, std::size_t count);
+
+// The real quillbar binary on a private session bus, against the local
+// fixture, under en_US and UTC.
+class EndToEndFixture : public ::testing::Test {
+ protected:
+  void TearDown() override;
+
+  void startFixture(const std::string& scenario, const std::string& certificate = "server");
+  void startQuillbar(const std::string& busAddress);
+  // The fixture, then quillbar, with its item up on the bus.
+  void startWith(const std::string& scenario, const std::string& certificate = "server");
+  // quillbar with its item up, and nothing listening for it.
+  void startWithoutFixture();
+
+  bool labelBecomes(const std::string& expected, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  bool requestsReach(std::size_t count, std::chrono::milliseconds timeout);
+
+  std::unique_ptr<PrivateSessionBus> bus = std::make_unique<PrivateSessionBus>();
+  std::unique_ptr<TickerFixtureService> fixture;
+  std::unique_ptr<ChildProcess> quillbar;
+  std::unique_ptr<PanelClient> panel;
+};
+
+}  // namespace quillbar::testing
