@@ -80,7 +80,7 @@ check "installed program shows the price from the fixture" installed_program_sho
 # see user-unit-session.sh.
 installed_unit_runs_in_session() {
   LANG=en_US.UTF-8 LC_ALL= LC_MONETARY= LC_TIME= TZ=UTC \
-    "$repo/scripts/run-with-fixture.sh" --quillbar "$here/user-unit-session.sh" --viewer "$viewer" --duration 30 \
+    "$repo/scripts/run-with-fixture.sh" --quillbar "$here/user-unit-session.sh" --viewer "$viewer" --duration 40 \
     >"$work/unit.log" 2>&1
   cat "$work/unit.log"
   local expected

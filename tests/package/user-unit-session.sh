@@ -67,6 +67,7 @@ echo "unit running: $(unit ActiveState)/$(unit SubState)" \
 kill -KILL "$pid"
 restarted() { [ "$(unit NRestarts)" -ge 1 ] && [ "$(unit SubState)" = running ] && [ "$(unit MainPID)" != "$pid" ]; }
 wait_for 15 restarted
+wait_for 20 price_shown
 echo "unit restarted: $(unit ActiveState)/$(unit SubState) restarts=$(unit NRestarts)"
 
 # Ending the session stops the unit (PartOf=), with SIGTERM: quillbar's
