@@ -1,0 +1,17 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "network/private_network.h"
+
+// The tests' own main: the namespaces must be entered before anything starts
+// a thread, and every test process (CTest runs one per test) needs them.
+int main(int argc, char** argv) {
+  quillbar::testing::PrivateNetwork::enter();
+  // A proxy from the environment would take requests away from the fixture.
+  for (const char* variable : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    unsetenv(variable);
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
