@@ -42,7 +42,7 @@ bool sendRouteDumpRequest(int descriptor) {
   request.header.nlmsg_type = RTM_GETROUTE;
   request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
   request.header.nlmsg_seq = kDumpSequence;
-  request.route.rtm_family = AF_UNSPEC;  // IPv4 and IPv6 in one dump
+  // rtm_family stays 0, any family: IPv4 and IPv6 in one dump.
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
   return sendto(descriptor, &request, sizeof(request), 0, reinterpret_cast<const sockaddr*>(&kernel),
