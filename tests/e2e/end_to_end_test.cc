@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/support/end_to_end_fixture.h"
-#include "e2e/support/test_namespace.h"
+#include "e2e/support/api_host_on_loopback.h"
 
 namespace quillbar::testing {
 namespace {
@@ -60,9 +60,9 @@ TEST_F(EndToEnd, AnHtmlErrorPrintsTheTwoLinesAndTheRetryAsksAgainAboutTwoSeconds
   startWith("html-error");
   ASSERT_TRUE(requestsReach(2, 6s));
   EXPECT_EQ(firstLines(quillbar->outputTexts(), 2), kFailureLines);
-  const auto requests = fixture->tickerRequests();
+  const auto arrivals = tickerRequestArrivals();
   // Not a busy retry: the second request waits for the next tick.
-  EXPECT_GE(requests[1].arrived - requests[0].arrived, 1s);
+  EXPECT_GE(arrivals[1] - arrivals[0], 1s);
   EXPECT_EQ(panel->label(), "Fetching price...");
 }
 
@@ -75,13 +75,13 @@ TEST_F(EndToEnd, AJsonObjectPrintsNothingAndTheRetryGoesOn) {
 }
 
 TEST_F(EndToEnd, UnreachableAtLaunchRequestsNothingUntilADefaultRouteAppears) {
-  TestNamespace::setDefaultRoute(false);
+  setDefaultRoute(false);
   startWith("good");
   runMainLoopFor(4500ms);  // the launch check and two retry ticks
-  EXPECT_EQ(fixture->tickerRequestCount(), 0U);
+  EXPECT_EQ(tickerRequestCount(), 0U);
   EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
 
-  TestNamespace::setDefaultRoute(true);
+  setDefaultRoute(true);
   EXPECT_TRUE(requestsReach(1, 2500ms)) << "no request within one tick";
   EXPECT_TRUE(labelBecomes("Quillar: $3.42"));
 }
@@ -108,7 +108,7 @@ TEST_P(UntrustedService, IsATransportFailureAndShowsNothing) {
   startWith("good", GetParam());
   ASSERT_TRUE(pollWithMainLoop([&] { return quillbar->outputTexts().size() >= 2; }, 5s));
   EXPECT_EQ(firstLines(quillbar->outputTexts(), 2), kFailureLines);
-  EXPECT_EQ(fixture->tickerRequestCount(), 0U);
+  EXPECT_EQ(tickerRequestCount(), 0U);
   EXPECT_EQ(panel->label(), "Fetching price...");
 }
 

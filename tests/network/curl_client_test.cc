@@ -5,9 +5,9 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "network/private_network.h"
-#include "network/run_main_loop_until.h"
-#include "network/test_certificates.h"
+#include "support/private_network.h"
+#include "support/run_main_loop_until.h"
+#include "support/test_certificates.h"
 
 namespace quillbar::testing {
 namespace {

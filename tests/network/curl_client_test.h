@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "network/ticker_fixture_process.h"
+#include "support/ticker_fixture_process.h"
 #include "platform/linux/network/curl_http_client.h"
 
 namespace quillbar::testing {

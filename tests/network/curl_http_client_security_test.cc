@@ -12,7 +12,7 @@
 
 #include "app/build_config.h"
 #include "network/curl_client_test.h"
-#include "network/test_certificates.h"
+#include "support/test_certificates.h"
 
 namespace quillbar::testing {
 namespace {

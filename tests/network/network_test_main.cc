@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "network/private_network.h"
+#include "support/private_network.h"
 
 // The tests' own main: the namespaces must be entered before anything starts
 // a thread, and every test process (CTest runs one per test) needs them.

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "network/private_network.h"
-#include "network/run_command.h"
+#include "support/private_network.h"
+#include "support/run_command.h"
 #include "platform/linux/network/route_table_reachability.h"
 
 namespace quillbar::testing {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "panel/private_session_bus.h"
-#include "panel/run_main_loop_until.h"
-#include "panel/test_bus_client.h"
+#include "support/private_session_bus.h"
+#include "support/run_main_loop_until.h"
+#include "support/test_bus_client.h"
 #include "platform/linux/panel/dbus_names.h"
 
 namespace quillbar::testing {

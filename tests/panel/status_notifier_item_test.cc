@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "panel/captured_standard_error.h"
-#include "panel/private_session_bus.h"
-#include "panel/run_main_loop_until.h"
-#include "panel/test_bus_client.h"
+#include "support/captured_standard_error.h"
+#include "support/private_session_bus.h"
+#include "support/run_main_loop_until.h"
+#include "support/test_bus_client.h"
 #include "platform/linux/panel/dbus_names.h"
 
 namespace quillbar::testing {

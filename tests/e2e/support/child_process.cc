@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "panel/run_main_loop_until.h"
+#include "support/run_main_loop_until.h"
 
 namespace quillbar::testing {
 

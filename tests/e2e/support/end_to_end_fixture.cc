@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "e2e/support/test_namespace.h"
+#include "e2e/support/api_host_on_loopback.h"
 
 namespace quillbar::testing {
 
@@ -19,10 +19,13 @@ std::vector<std::string> firstLines(std::vector<std::string> lines, std::size_t 
   return lines;
 }
 
-void EndToEndFixture::TearDown() { TestNamespace::setDefaultRoute(true); }
+void EndToEndFixture::TearDown() { setDefaultRoute(true); }
 
 void EndToEndFixture::startFixture(const std::string& scenario, const std::string& certificate) {
-  fixture = std::make_unique<TickerFixtureService>(scenario, certificate);
+  // Port 443 of this test's own loopback: the URL quillbar was built with.
+  fixture = std::make_unique<TickerFixtureProcess>(
+      TickerFixtureProcess::Settings{.certificate = certificate, .scenario = scenario, .port = 443});
+  ASSERT_TRUE(fixture->waitUntilListening()) << "the ticker fixture did not start";
 }
 
 void EndToEndFixture::startQuillbar(const std::string& busAddress) {
@@ -49,7 +52,11 @@ bool EndToEndFixture::labelBecomes(const std::string& expected, std::chrono::mil
 }
 
 bool EndToEndFixture::requestsReach(std::size_t count, std::chrono::milliseconds timeout) {
-  return pollWithMainLoop([&] { return fixture->tickerRequestCount() >= count; }, timeout);
+  return pollWithMainLoop([&] { return tickerRequestCount() >= count; }, timeout);
+}
+
+std::vector<std::chrono::steady_clock::time_point> EndToEndFixture::tickerRequestArrivals() {
+  return fixture->arrivalsOf("/v1/ticker/quillar/");
 }
 
 }  // namespace quillbar::testing

@@ -9,9 +9,9 @@
 
 #include "e2e/support/child_process.h"
 #include "e2e/support/panel_client.h"
-#include "e2e/support/ticker_fixture_service.h"
-#include "panel/private_session_bus.h"
-#include "panel/run_main_loop_until.h"
+#include "support/private_session_bus.h"
+#include "support/run_main_loop_until.h"
+#include "support/ticker_fixture_process.h"
 
 namespace quillbar::testing {
 
@@ -38,9 +38,11 @@ class EndToEndFixture : public ::testing::Test {
 
   bool labelBecomes(const std::string& expected, std::chrono::milliseconds timeout = std::chrono::seconds(5));
   bool requestsReach(std::size_t count, std::chrono::milliseconds timeout);
+  std::size_t tickerRequestCount() { return tickerRequestArrivals().size(); }
+  std::vector<std::chrono::steady_clock::time_point> tickerRequestArrivals();
 
   std::unique_ptr<PrivateSessionBus> bus = std::make_unique<PrivateSessionBus>();
-  std::unique_ptr<TickerFixtureService> fixture;
+  std::unique_ptr<TickerFixtureProcess> fixture;
   std::unique_ptr<ChildProcess> quillbar;
   std::unique_ptr<PanelClient> panel;
 };

@@ -1,4 +1,4 @@
-#include "panel/captured_standard_error.h"
+#include "support/captured_standard_error.h"
 
 #include <fcntl.h>
 #include <glib.h>

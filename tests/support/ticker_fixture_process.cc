@@ -1,4 +1,4 @@
-#include "network/ticker_fixture_process.h"
+#include "support/ticker_fixture_process.h"
 
 #include <fcntl.h>
 #include <glib-unix.h>
@@ -11,8 +11,8 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "network/run_main_loop_until.h"
-#include "network/test_certificates.h"
+#include "support/run_main_loop_until.h"
+#include "support/test_certificates.h"
 
 namespace quillbar::testing {
 namespace {
@@ -40,7 +40,7 @@ TickerFixtureProcess::TickerFixtureProcess(Settings settings)
   std::vector<std::string> arguments = {"/usr/bin/python3",
                                         QUILLBAR_FIXTURE_DIRECTORY "/ticker_fixture.py",
                                         "--port",
-                                        "0",
+                                        std::to_string(settings_.port),
                                         "--cert",
                                         certificates.certificate(settings_.certificate).string(),
                                         "--key",
@@ -112,6 +112,16 @@ std::vector<std::string> TickerFixtureProcess::requests() {
   return found;
 }
 
+std::vector<std::chrono::steady_clock::time_point> TickerFixtureProcess::arrivalsOf(const std::string& path) {
+  readOutput();
+  std::vector<std::chrono::steady_clock::time_point> found;
+  const std::string request = std::string(kRequestPrefix) + "GET " + path;
+  for (std::size_t index = 0; index < lines_.size(); ++index) {
+    if (lines_[index] == request) found.push_back(arrivals_[index]);
+  }
+  return found;
+}
+
 std::vector<std::pair<std::string, std::string>> TickerFixtureProcess::headersOfRequest(std::size_t index) {
   readOutput();
   std::vector<std::pair<std::string, std::string>> headers;
@@ -148,6 +158,7 @@ void TickerFixtureProcess::readOutput() {
       partialLine_.erase(0, end + 1);
       if (port_ == 0 && startsWith(line, "listening ")) port_ = std::stoi(line.substr(10));
       lines_.push_back(std::move(line));
+      arrivals_.push_back(std::chrono::steady_clock::now());
     }
   }
 }

@@ -1,4 +1,4 @@
-#include "network/private_network.h"
+#include "support/private_network.h"
 
 #include <net/if.h>
 #include <sched.h>

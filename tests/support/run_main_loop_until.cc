@@ -1,4 +1,4 @@
-#include "panel/run_main_loop_until.h"
+#include "support/run_main_loop_until.h"
 
 #include <glib.h>
 

@@ -23,6 +23,7 @@ class TickerFixtureProcess {
     std::string address = "127.0.0.1";
     std::string scenario = "good";
     bool logHeaders = false;
+    int port = 0;  // 0: a free one
   };
 
   explicit TickerFixtureProcess(Settings settings);
@@ -42,6 +43,8 @@ class TickerFixtureProcess {
 
   // "METHOD PATH" of every request so far, oldest first.
   std::vector<std::string> requests();
+  // When each request for the path arrived, oldest first.
+  std::vector<std::chrono::steady_clock::time_point> arrivalsOf(const std::string& path);
   // The headers of one request, with --log-headers.
   std::vector<std::pair<std::string, std::string>> headersOfRequest(std::size_t index);
 
@@ -56,6 +59,7 @@ class TickerFixtureProcess {
   platform::linux_desktop::OwnedGlibSource outputWatch_;
   std::string partialLine_;
   std::vector<std::string> lines_;
+  std::vector<std::chrono::steady_clock::time_point> arrivals_;  // of each line
   bool outputEnded_ = false;
   int port_ = 0;
 };

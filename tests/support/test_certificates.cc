@@ -1,10 +1,10 @@
-#include "network/test_certificates.h"
+#include "support/test_certificates.h"
 
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
 
-#include "network/run_command.h"
+#include "support/run_command.h"
 
 namespace quillbar::testing {
 

@@ -1,9 +1,9 @@
-#include "panel/test_bus_client.h"
+#include "support/test_bus_client.h"
 
 #include <optional>
 #include <utility>
 
-#include "panel/run_main_loop_until.h"
+#include "support/run_main_loop_until.h"
 
 namespace quillbar::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "network/run_command.h"
+#include "support/run_command.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

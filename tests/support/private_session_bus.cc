@@ -1,4 +1,4 @@
-#include "panel/private_session_bus.h"
+#include "support/private_session_bus.h"
 
 #include <signal.h>
 #include <sys/prctl.h>
@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "panel/run_main_loop_until.h"
+#include "support/run_main_loop_until.h"
 
 namespace quillbar::testing {
 namespace {
