@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs from Debian's archive everything quillbar needs to build, run and
 # test. The README and CI both call this one script.
+#   --screenshots  also what scripts/take-screenshots.sh needs: a real panel
+#                  under Xvfb
+#   --fuzzing      also clang and libFuzzer, for scripts/run-fuzzer.sh
 set -euo pipefail
 
 packages=(
@@ -14,7 +17,24 @@ packages=(
   # client, gdbus, the HTTPS fixture and its certificates, namespaces
   dbus-daemon dbus-bin libglib2.0-bin ayatana-indicator-application libdbusmenu-tools
   python3 openssl ca-certificates iproute2 util-linux
+  # the Debian package and its checks, and the user unit under a real
+  # systemd user manager
+  dpkg-dev lintian desktop-file-utils systemd man-db binutils gzip
+  # memory checks
+  valgrind
 )
+screenshot_packages=(
+  xvfb xfwm4 xfce4-panel xfce4-indicator-plugin xdotool imagemagick x11-xserver-utils fonts-dejavu-core
+)
+fuzzing_packages=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
+
+for option in "$@"; do
+  case $option in
+    --screenshots) packages+=("${screenshot_packages[@]}") ;;
+    --fuzzing) packages+=("${fuzzing_packages[@]}") ;;
+    *) echo "usage: $0 [--screenshots] [--fuzzing]" >&2; exit 2 ;;
+  esac
+done
 
 if [ "$(id -u)" -ne 0 ]; then
   exec sudo "$0" "$@"
