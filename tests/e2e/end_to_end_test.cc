@@ -1,5 +1,7 @@
 #include <signal.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,31 @@ TEST_F(EndToEnd, TheSessionBusGoingAwayEndsTheProcessWithAMessageAndAFailureStat
   ASSERT_TRUE(quillbar->waitForExit(5s));
   EXPECT_NE(quillbar->exitStatus(), 0);
   EXPECT_THAT(quillbar->errorTexts(), ::testing::Contains(HasSubstr("session bus went away")));
+}
+
+std::string statusField(int processId, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(processId) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field + ":", 0) == 0) return line.substr(line.find_first_not_of(" \t", field.size() + 1));
+  }
+  return {};
+}
+
+// Everything the other tests show (the fetch through /etc/hosts, the item on
+// the bus, re-registration) happens after confinement; this shows that it
+// took place.
+TEST_F(EndToEnd, RunsConfinedOnceStarted) {
+  startWith("good");
+  ASSERT_TRUE(labelBecomes("Quillar: $3.42"));
+  EXPECT_EQ(statusField(quillbar->pid(), "NoNewPrivs"), "1");
+  const auto lines = quillbar->errorTexts();
+  const bool saysWhatFellShort = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("confined by Landlock") != std::string::npos;
+  });
+  // The line comes only when the kernel could not confine everything.
+  if (saysWhatFellShort) {
+    EXPECT_THAT(lines, ::testing::Contains(HasSubstr("TCP connect only to ports 443, 53")));
+  }
 }
 
 }  // namespace
