@@ -86,6 +86,11 @@ class StatusNotifierItemTest : public ::testing::Test {
     return owned;
   }
 
+  // The item answers by its name only once the bus has granted it.
+  bool ownsItsName(const StatusNotifierItem& item) {
+    return pollWithMainLoop([&] { return nameHasOwner(item.busName()); }, std::chrono::seconds(5));
+  }
+
   TestBusClient::Reply callItem(const StatusNotifierItem& item, const char* method, GVariant* parameters) {
     return panel.call(item.busName(), names::status_notifier_item::kObjectPath, names::status_notifier_item::kInterface,
                       method, parameters);
@@ -116,7 +121,7 @@ TEST_F(StatusNotifierItemTest, TheRealWatcherListsTheItemAndShowsEachNewLabel) {
 TEST_F(StatusNotifierItemTest, RegistersWhenAWatcherAppearsAfterIt) {
   StatusNotifierItem item(itemConnection.get(), "");
   item.setText("Quillar: $9.99");
-  ASSERT_TRUE(pollWithMainLoop([&] { return nameHasOwner(item.busName()); }, 5s));
+  ASSERT_TRUE(ownsItsName(item));
   ASSERT_TRUE(bus.startWatcher());
   EXPECT_TRUE(pollWithMainLoop([&] { return showsLabel(item, "Quillar: $9.99"); }, 5s));
 }
@@ -135,6 +140,7 @@ TEST_F(StatusNotifierItemTest, IsRegisteredAgainWithinTwoSecondsOfAWatcherRestar
 
 TEST_F(StatusNotifierItemTest, SetTextKeepsTheTextExactlyAndAnnouncesLabelTitleAndToolTip) {
   StatusNotifierItem item(itemConnection.get(), "");
+  ASSERT_TRUE(ownsItsName(item));
   panel.recordSignals(names::status_notifier_item::kInterface, names::status_notifier_item::kObjectPath);
   EXPECT_EQ(item.text(), std::nullopt);
   for (const char* text : {"Quillar: $1,234.50", "", "  a_b  ", "Ünï €"}) {
@@ -157,6 +163,7 @@ TEST_F(StatusNotifierItemTest, SetTextKeepsTheTextExactlyAndAnnouncesLabelTitleA
 
 TEST_F(StatusNotifierItemTest, ServesEveryPropertyWithItsIntrospectedType) {
   StatusNotifierItem item(itemConnection.get(), "/icons");
+  ASSERT_TRUE(ownsItsName(item));
   item.setText("Quillar: $5.00");
   TestBusClient::Reply all =
       panel.call(item.busName(), names::status_notifier_item::kObjectPath, names::freedesktop::kPropertiesInterface,
@@ -196,6 +203,7 @@ TEST_F(StatusNotifierItemTest, ServesEveryPropertyWithItsIntrospectedType) {
 
 TEST_F(StatusNotifierItemTest, OffersNoActivateSoThatALeftClickOpensTheMenu) {
   StatusNotifierItem item(itemConnection.get(), "");
+  ASSERT_TRUE(ownsItsName(item));
   TestBusClient::Reply xml = panel.call(item.busName(), names::status_notifier_item::kObjectPath,
                                         "org.freedesktop.DBus.Introspectable", "Introspect", nullptr);
   ASSERT_TRUE(xml.ok()) << xml.errorMessage;
