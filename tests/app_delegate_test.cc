@@ -147,13 +147,13 @@ TEST_P(AnswersDroppedSilently, WhileWaitingAndWhileShowing) {
   EXPECT_EQ(rows(), rowsShown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WrongShapes, AnswersDroppedSilently,
-    ::testing::Values(DroppedAnswer{"an error object", R"({"error":"id not found"})"},
-                      DroppedAnswer{"an object and a string", R"([{"name":"Quillar"},"x"])"},
-                      DroppedAnswer{"an empty array", "[]"}, DroppedAnswer{"a bare number", "42"},
-                      DroppedAnswer{"a bare string", R"("Quillar")"}, DroppedAnswer{"null", "null"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(WrongShapes, AnswersDroppedSilently,
+                         ::testing::Values(DroppedAnswer{"an error object", R"({"error":"id not found"})"},
+                                           DroppedAnswer{"an object and a string", R"([{"name":"Quillar"},"x"])"},
+                                           DroppedAnswer{"an empty array", "[]"}, DroppedAnswer{"a bare number", "42"},
+                                           DroppedAnswer{"a bare string", R"("Quillar")"},
+                                           DroppedAnswer{"null", "null"}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(AppDelegateTest, OnlyTheFirstObjectOfTheArrayIsShown) {
   launchAndAnswer(R"([{"name":"First","price_usd":"1"},{"name":"Second","price_usd":"2"}])");

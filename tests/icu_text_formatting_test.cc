@@ -30,16 +30,13 @@ TEST_P(FormatMoney, WritesDollarsTheLocalesWay) {
   EXPECT_EQ(formattingIn(GetParam().locale).formatMoney(GetParam().value, kDollars), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, FormatMoney,
-                         ::testing::Values(MoneyCase{"en_US.UTF-8", 3.42, "$3.42"},
-                                           MoneyCase{"de_DE.UTF-8", 3.42, "3,42\u00a0$"},
-                                           MoneyCase{"ja_JP.UTF-8", 3.42, "$3.42"},
-                                           MoneyCase{"en_US.UTF-8", 1234567.891, "$1,234,567.89"},
-                                           MoneyCase{"en_US.UTF-8", 0.42195, "$0.42"},
-                                           MoneyCase{"en_US.UTF-8", 0.425, "$0.42"},
-                                           MoneyCase{"en_US.UTF-8", -1.5, "-$1.50"},
-                                           MoneyCase{"C", 3.42, "$\u00a03.42"}),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Locales, FormatMoney,
+    ::testing::Values(MoneyCase{"en_US.UTF-8", 3.42, "$3.42"}, MoneyCase{"de_DE.UTF-8", 3.42, "3,42\u00a0$"},
+                      MoneyCase{"ja_JP.UTF-8", 3.42, "$3.42"}, MoneyCase{"en_US.UTF-8", 1234567.891, "$1,234,567.89"},
+                      MoneyCase{"en_US.UTF-8", 0.42195, "$0.42"}, MoneyCase{"en_US.UTF-8", 0.425, "$0.42"},
+                      MoneyCase{"en_US.UTF-8", -1.5, "-$1.50"}, MoneyCase{"C", 3.42, "$\u00a03.42"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 class FormatDate : public ::testing::Test {
  protected:

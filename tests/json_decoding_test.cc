@@ -22,8 +22,8 @@ TEST_P(DecodeJson, TellsJsonFromTheRest) {
 INSTANTIATE_TEST_SUITE_P(
     Bodies, DecodeJson,
     ::testing::Values(BodyCase{"an array of objects", R"([{"name":"Quillar"}])", true},
-                      BodyCase{"an object", R"({"error":"id not found"})", true},
-                      BodyCase{"a bare number", "42", true}, BodyCase{"a bare string", R"("quillar")", true},
+                      BodyCase{"an object", R"({"error":"id not found"})", true}, BodyCase{"a bare number", "42", true},
+                      BodyCase{"a bare string", R"("quillar")", true},
                       BodyCase{"an HTML page", "<html><body>502</body></html>", false},
                       BodyCase{"an empty body", "", false}, BodyCase{"truncated", R"([{"name":"Quil)", false},
                       BodyCase{"invalid UTF-8 in a string", "[{\"name\":\"Quil\xff\xfelar\"}]", false},

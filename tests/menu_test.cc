@@ -41,7 +41,8 @@ TEST(Menu, RowIdsAreUniqueAndNeverTheRoot) {
 
 TEST(MenuEntry, ChoosingRunsTheActionAndAnEntryWithoutOneDoesNothing) {
   int runs = 0;
-  MenuEntry quit("Quit", [&runs] { ++runs; }, "");
+  MenuEntry quit(
+      "Quit", [&runs] { ++runs; }, "");
   MenuEntry author("Developer: Brannoch", nullptr, "");
   quit.choose();
   author.choose();

@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(DecimalHexAndSpecial, ParseNumberConverts,
                                            ConvertingText{"0x1p3", 8.0}, ConvertingText{"0X1A", 26.0},
                                            ConvertingText{"inf", INFINITY}, ConvertingText{"-Infinity", -INFINITY},
                                            ConvertingText{"1e400", INFINITY}, ConvertingText{"1e-400", 0.0}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 TEST(ParseNumber, AcceptsNotANumber) {
   std::optional<double> value = parseNumber("nan");
@@ -43,18 +43,25 @@ class ParseNumberFails : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ParseNumberFails, GivesNothing) { EXPECT_FALSE(parseNumber(GetParam()).has_value()) << GetParam(); }
 
-INSTANTIATE_TEST_SUITE_P(
-    IncompleteSpacedOrForeign, ParseNumberFails,
-    ::testing::Values("", " 3.42", "3.42 ", "3,42", "12abc", "abc", "-", "3.42\n", "\t1", "1\v", "1\f", "1\r",
-                      "3\xc2\xa0" "42", "\xef\xbc\x93", std::string("3\0" "5", 3), "0x", "1e"),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(IncompleteSpacedOrForeign, ParseNumberFails,
+                         ::testing::Values("", " 3.42", "3.42 ", "3,42", "12abc", "abc", "-", "3.42\n", "\t1", "1\v",
+                                           "1\f", "1\r",
+                                           "3\xc2\xa0"
+                                           "42",
+                                           "\xef\xbc\x93",
+                                           std::string("3\0"
+                                                       "5",
+                                                       3),
+                                           "0x", "1e"),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 // glibc reads locales from LOCPATH, so the test builds the one it needs
 // without touching the system's.
 class ParseNumberUnderCommaLocale : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::path directory = std::filesystem::temp_directory_path() / ("quillbar-locale-" + std::to_string(getpid()));
+    std::filesystem::path directory =
+        std::filesystem::temp_directory_path() / ("quillbar-locale-" + std::to_string(getpid()));
     std::filesystem::create_directories(directory);
     std::string command = "localedef -i de_DE -f UTF-8 " + (directory / "de_DE.UTF-8").string() + " 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << "localedef (package locales) is needed";

@@ -4,8 +4,6 @@
 
 namespace quillbar {
 
-std::string tickerEndpointUrl() {
-  return "https://" + std::string(build_config::kApiHost) + "/v1/ticker/quillar/";
-}
+std::string tickerEndpointUrl() { return "https://" + std::string(build_config::kApiHost) + "/v1/ticker/quillar/"; }
 
 }  // namespace quillbar

@@ -11,8 +11,7 @@ namespace {
 
 bool isForbidden(char character) {
   auto byte = static_cast<unsigned char>(character);
-  return byte > 127 || byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' ||
-         byte == '\r';
+  return byte > 127 || byte == ' ' || byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r';
 }
 
 // A locale object, never the global locale: another part of the process may

@@ -8,8 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "e2e/support/end_to_end_fixture.h"
 #include "e2e/support/api_host_on_loopback.h"
+#include "e2e/support/end_to_end_fixture.h"
 
 namespace quillbar::testing {
 namespace {
@@ -18,9 +18,20 @@ using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-const std::vector<std::string> kFullMenu{
-    "0.00008123 BTC", "---", "1h: -0.52%", "24h: 2.17%", "7d: -11.03%", "---", "Market Cap: $1,234,567,890.00",
-    "Rank: 7", "---", "Updated: 1/01/2018 00:00 AM", "---", "Developer: Brannoch", "---", "Quit"};
+const std::vector<std::string> kFullMenu{"0.00008123 BTC",
+                                         "---",
+                                         "1h: -0.52%",
+                                         "24h: 2.17%",
+                                         "7d: -11.03%",
+                                         "---",
+                                         "Market Cap: $1,234,567,890.00",
+                                         "Rank: 7",
+                                         "---",
+                                         "Updated: 1/01/2018 00:00 AM",
+                                         "---",
+                                         "Developer: Brannoch",
+                                         "---",
+                                         "Quit"};
 
 using EndToEnd = EndToEndFixture;
 

@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
   if (!::testing::GTEST_FLAG(list_tests)) {
     quillbar::testing::PrivateNetwork::enter();
     std::string failure = quillbar::testing::PrivateNetwork::unavailableReason();
-    if (failure.empty()) failure = quillbar::testing::putApiHostOnLoopback(std::string(quillbar::build_config::kApiHost));
+    if (failure.empty())
+      failure = quillbar::testing::putApiHostOnLoopback(std::string(quillbar::build_config::kApiHost));
     if (!failure.empty()) {
       std::fprintf(stderr, "end-to-end tests need namespaces of their own (run as root): %s\n", failure.c_str());
       return 1;

@@ -50,23 +50,19 @@ TEST_P(FaultMatrix, GivesWhatTheAnswerCallsForAndNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, FaultMatrix,
-    ::testing::Values(FaultCase{"html-error", Outcome::FailureLines, {}},
-                      FaultCase{"truncated-json", Outcome::FailureLines, {}},
-                      FaultCase{"invalid-utf8", Outcome::FailureLines, {}},
-                      FaultCase{"huge-body", Outcome::FailureLines, {}},
-                      FaultCase{"huge-body-chunked", Outcome::FailureLines, {}},
-                      FaultCase{"gzip-huge", Outcome::FailureLines, {}},
-                      FaultCase{"reset-mid-body", Outcome::FailureLines, {}},
-                      FaultCase{"redirect-to-http", Outcome::FailureLines, {}},
-                      FaultCase{"redirect-chain-6", Outcome::FailureLines, {}},
-                      FaultCase{"json-object", Outcome::Silent, {}},
-                      FaultCase{"empty-array", Outcome::Silent, {}},
-                      FaultCase{"deep-nesting", Outcome::Silent, {}},
-                      FaultCase{"http-500-good", Outcome::Shown, "Quillar: $3.42"},
-                      FaultCase{"gzip-good", Outcome::Shown, "Quillar: $3.42"},
-                      FaultCase{"redirect-to-https", Outcome::Shown, "Quillar: $3.42"},
-                      FaultCase{"redirect-chain-5", Outcome::Shown, "Quillar: $3.42"},
-                      FaultCase{"odd-name", Outcome::Shown, "Quil_lar \u05e9\u05dc\u05d5\u05dd \U0001F680: $3.42"}),
+    ::testing::Values(
+        FaultCase{"html-error", Outcome::FailureLines, {}}, FaultCase{"truncated-json", Outcome::FailureLines, {}},
+        FaultCase{"invalid-utf8", Outcome::FailureLines, {}}, FaultCase{"huge-body", Outcome::FailureLines, {}},
+        FaultCase{"huge-body-chunked", Outcome::FailureLines, {}}, FaultCase{"gzip-huge", Outcome::FailureLines, {}},
+        FaultCase{"reset-mid-body", Outcome::FailureLines, {}},
+        FaultCase{"redirect-to-http", Outcome::FailureLines, {}},
+        FaultCase{"redirect-chain-6", Outcome::FailureLines, {}}, FaultCase{"json-object", Outcome::Silent, {}},
+        FaultCase{"empty-array", Outcome::Silent, {}}, FaultCase{"deep-nesting", Outcome::Silent, {}},
+        FaultCase{"http-500-good", Outcome::Shown, "Quillar: $3.42"},
+        FaultCase{"gzip-good", Outcome::Shown, "Quillar: $3.42"},
+        FaultCase{"redirect-to-https", Outcome::Shown, "Quillar: $3.42"},
+        FaultCase{"redirect-chain-5", Outcome::Shown, "Quillar: $3.42"},
+        FaultCase{"odd-name", Outcome::Shown, "Quil_lar \u05e9\u05dc\u05d5\u05dd \U0001F680: $3.42"}),
     [](const auto& info) {
       std::string name = info.param.scenario;
       std::erase(name, '-');

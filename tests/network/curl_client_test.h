@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "support/ticker_fixture_process.h"
 #include "platform/linux/network/curl_http_client.h"
+#include "support/ticker_fixture_process.h"
 
 namespace quillbar::testing {
 

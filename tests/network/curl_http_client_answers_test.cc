@@ -32,7 +32,10 @@ const AnswerCase kAnswerCases[] = {
     {"http-500-good", [](const nlohmann::json& body) { isGoodTicker(body, "3.42"); }},
     {"gzip-good", [](const nlohmann::json& body) { isGoodTicker(body, "3.42"); }},
     {"redirect-to-https", [](const nlohmann::json& body) { isGoodTicker(body, "3.42"); }},
-    {"json-object", [](const nlohmann::json& body) { EXPECT_EQ(body, nlohmann::json({{"error", "id not found"}})); }},
+    {"json-object",
+     [](const nlohmann::json& body) {
+       EXPECT_EQ(body, nlohmann::json({{"error", "id not found"}}));
+     }},
     {"empty-array", [](const nlohmann::json& body) { EXPECT_EQ(body, nlohmann::json::array()); }},
     {"rank-number-cap-null",
      [](const nlohmann::json& body) {

@@ -1,7 +1,7 @@
 // Requests over time: several at once, from completions, cancelled by
 // destroying the client, and cut off by the time-outs while the loop runs on.
-#include <gtest/gtest.h>
 #include <glib.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "network/curl_client_test.h"
-#include "support/run_main_loop_until.h"
 #include "platform/linux/network/owned_glib_source.h"
+#include "support/run_main_loop_until.h"
 
 namespace quillbar::testing {
 namespace {
@@ -39,9 +39,7 @@ struct Completions {
   }
 };
 
-double secondsSince(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 double seconds(milliseconds duration) { return std::chrono::duration<double>(duration).count(); }
 

@@ -24,9 +24,8 @@ struct CertificateCase {
 };
 
 const CertificateCase kCertificateCases[] = {
-    {"server", "127.0.0.1", true},
-    {"server", "::1", true},
-    {"untrusted", "127.0.0.1", false},  // signed by a CA outside the store
+    {"server", "127.0.0.1", true},      {"server", "::1", true},
+    {"untrusted", "127.0.0.1", false},   // signed by a CA outside the store
     {"wrong-host", "127.0.0.1", false},  // trusted CA, other.example only
     {"expired", "127.0.0.1", false},
 };
@@ -98,7 +97,8 @@ TEST_F(CurlClientTest, ByDefaultTrustsTheHashedSystemDirectoryButNotTheBundleFil
   const TestCertificates& certificates = TestCertificates::shared();
   const std::filesystem::path store = certificates.directory() / "system-certs";
   std::filesystem::remove_all(store);
-  std::filesystem::copy(certificates.caStore(), store, std::filesystem::copy_options::copy_symlinks | std::filesystem::copy_options::recursive);
+  std::filesystem::copy(certificates.caStore(), store,
+                        std::filesystem::copy_options::copy_symlinks | std::filesystem::copy_options::recursive);
   // libcurl's built-in bundle file is in the same directory: here it trusts
   // only the other CA, so a client that read it would accept "untrusted".
   std::filesystem::copy_file(certificates.certificate("untrusted-ca"), store / "ca-certificates.crt");

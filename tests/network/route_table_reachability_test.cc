@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/network/route_table_reachability.h"
 #include "support/private_network.h"
 #include "support/run_command.h"
-#include "platform/linux/network/route_table_reachability.h"
 
 namespace quillbar::testing {
 namespace {

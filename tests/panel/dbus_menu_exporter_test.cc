@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/panel/dbus_names.h"
 #include "support/private_session_bus.h"
 #include "support/run_main_loop_until.h"
 #include "support/test_bus_client.h"
-#include "platform/linux/panel/dbus_names.h"
 
 namespace quillbar::testing {
 namespace {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/linux/panel/dbus_names.h"
+#include "platform/linux/panel/status_notifier_item.h"
 #include "support/captured_standard_error.h"
 #include "support/private_session_bus.h"
 #include "support/test_bus_client.h"
-#include "platform/linux/panel/dbus_names.h"
-#include "platform/linux/panel/status_notifier_item.h"
 
 namespace quillbar::testing {
 namespace {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/panel/dbus_names.h"
 #include "support/captured_standard_error.h"
 #include "support/private_session_bus.h"
 #include "support/run_main_loop_until.h"
 #include "support/test_bus_client.h"
-#include "platform/linux/panel/dbus_names.h"
 
 namespace quillbar::testing {
 namespace {

@@ -68,8 +68,9 @@ TickerFixtureProcess::TickerFixtureProcess(Settings settings)
   output_ = pipeEnds[0];
   if (child_ < 0) throw std::runtime_error("fork failed");
   fcntl(output_, F_SETFL, fcntl(output_, F_GETFL) | O_NONBLOCK);
-  outputWatch_ = platform::linux_desktop::attachSource(g_unix_fd_source_new(output_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP)), nullptr,
-                                                       G_SOURCE_FUNC(&TickerFixtureProcess::onOutput), this);
+  outputWatch_ = platform::linux_desktop::attachSource(
+      g_unix_fd_source_new(output_, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP)), nullptr,
+      G_SOURCE_FUNC(&TickerFixtureProcess::onOutput), this);
 }
 
 TickerFixtureProcess::~TickerFixtureProcess() {

@@ -106,10 +106,10 @@ void readLayout(Viewer& viewer) {
 }
 
 GVariant* itemProperty(Viewer& viewer, const char* name) {
-  GVariant* reply = g_dbus_connection_call_sync(
-      viewer.bus, viewer.item.busName.c_str(), viewer.item.itemPath.c_str(), names::freedesktop::kPropertiesInterface,
-      "Get", g_variant_new("(ss)", names::status_notifier_item::kInterface, name), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  GVariant* reply = g_dbus_connection_call_sync(viewer.bus, viewer.item.busName.c_str(), viewer.item.itemPath.c_str(),
+                                                names::freedesktop::kPropertiesInterface, "Get",
+                                                g_variant_new("(ss)", names::status_notifier_item::kInterface, name),
+                                                G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
   if (reply == nullptr) return nullptr;
   GVariant* value = nullptr;
   g_variant_get(reply, "(v)", &value);

@@ -10,11 +10,12 @@
 namespace quillbar::testing {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment) {
-  GSubprocessLauncher* launcher =
-      g_subprocess_launcher_new(static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
+  GSubprocessLauncher* launcher = g_subprocess_launcher_new(
+      static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
   for (const std::string& variable : extraEnvironment) {
     auto equals = variable.find('=');
-    g_subprocess_launcher_setenv(launcher, variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(), TRUE);
+    g_subprocess_launcher_setenv(launcher, variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(),
+                                 TRUE);
   }
   std::vector<const char*> arguments;
   for (const std::string& argument : argv) arguments.push_back(argument.c_str());
@@ -93,7 +94,8 @@ std::vector<std::string> ChildProcess::errorTexts() const {
 }
 
 bool ChildProcess::hasOutputLine(const std::string& text) const {
-  return std::any_of(output_.lines.begin(), output_.lines.end(), [&text](const Line& line) { return line.text == text; });
+  return std::any_of(output_.lines.begin(), output_.lines.end(),
+                     [&text](const Line& line) { return line.text == text; });
 }
 
 void ChildProcess::sendSignal(int signal) { g_subprocess_send_signal(process_, signal); }

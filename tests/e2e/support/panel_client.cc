@@ -74,9 +74,9 @@ std::vector<std::string> PanelClient::dumpedMenuRows() {
 }
 
 bool PanelClient::click(const std::string& title) {
-  GVariant* reply = call("/MenuBar", "com.canonical.dbusmenu", "GetLayout",
-                         g_variant_new("(ii@as)", 0, 1, g_variant_new_strv(nullptr, 0)), "(u(ia{sv}av))",
-                         std::chrono::seconds(2));
+  GVariant* reply =
+      call("/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+           g_variant_new("(ii@as)", 0, 1, g_variant_new_strv(nullptr, 0)), "(u(ia{sv}av))", std::chrono::seconds(2));
   if (reply == nullptr) return false;
   GVariant* layout = g_variant_get_child_value(reply, 1);
   GVariant* children = g_variant_get_child_value(layout, 2);
@@ -95,9 +95,9 @@ bool PanelClient::click(const std::string& title) {
   g_variant_unref(layout);
   g_variant_unref(reply);
   if (!id) return false;
-  GVariant* answer = call("/MenuBar", "com.canonical.dbusmenu", "Event",
-                          g_variant_new("(isvu)", *id, "clicked", g_variant_new_int32(0), 0u), "()",
-                          std::chrono::seconds(2));
+  GVariant* answer =
+      call("/MenuBar", "com.canonical.dbusmenu", "Event",
+           g_variant_new("(isvu)", *id, "clicked", g_variant_new_int32(0), 0u), "()", std::chrono::seconds(2));
   if (answer == nullptr) return false;
   g_variant_unref(answer);
   return true;

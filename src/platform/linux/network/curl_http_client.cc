@@ -38,7 +38,8 @@ void CurlHttpClient::onTransferFinished(CURL* handle, CURLcode result) {
 
 void CurlHttpClient::deliverLater(Finished finished) {
   undelivered_.push_back(std::move(finished));
-  if (delivery_ == nullptr) delivery_ = attachSource(g_idle_source_new(), context_, &CurlHttpClient::onDeliveryDue, this);
+  if (delivery_ == nullptr)
+    delivery_ = attachSource(g_idle_source_new(), context_, &CurlHttpClient::onDeliveryDue, this);
 }
 
 gboolean CurlHttpClient::onDeliveryDue(gpointer self) {

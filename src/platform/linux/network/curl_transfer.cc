@@ -21,8 +21,7 @@ bool allSucceeded(std::initializer_list<CURLcode> results) {
 
 }  // namespace
 
-CurlTransfer::CurlTransfer(const std::string& url, const CurlHttpClientOptions& options)
-    : handle_(curl_easy_init()) {
+CurlTransfer::CurlTransfer(const std::string& url, const CurlHttpClientOptions& options) : handle_(curl_easy_init()) {
   configured_ = handle_ != nullptr && configure(url, options);
 }
 

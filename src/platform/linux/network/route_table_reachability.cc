@@ -45,15 +45,14 @@ bool sendRouteDumpRequest(int descriptor) {
   // rtm_family stays 0, any family: IPv4 and IPv6 in one dump.
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
-  return sendto(descriptor, &request, sizeof(request), 0, reinterpret_cast<const sockaddr*>(&kernel),
-                sizeof(kernel)) == static_cast<ssize_t>(sizeof(request));
+  return sendto(descriptor, &request, sizeof(request), 0, reinterpret_cast<const sockaddr*>(&kernel), sizeof(kernel)) ==
+         static_cast<ssize_t>(sizeof(request));
 }
 
 // rtm_table holds only the low byte; tables past 255 come as RTA_TABLE.
 std::uint32_t tableOf(const nlmsghdr* message, const rtmsg* route) {
   int length = static_cast<int>(RTM_PAYLOAD(message));
-  for (const rtattr* attribute = RTM_RTA(route); RTA_OK(attribute, length);
-       attribute = RTA_NEXT(attribute, length)) {
+  for (const rtattr* attribute = RTM_RTA(route); RTA_OK(attribute, length); attribute = RTA_NEXT(attribute, length)) {
     if (attribute->rta_type != RTA_TABLE) continue;
     std::uint32_t table = 0;
     std::memcpy(&table, RTA_DATA(attribute), sizeof(table));
