@@ -15,6 +15,7 @@ namespace quillbar::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -151,7 +152,8 @@ TEST_F(EndToEnd, TheSessionBusGoingAwayEndsTheProcessWithAMessageAndAFailureStat
   bus.reset();
   ASSERT_TRUE(quillbar->waitForExit(5s));
   EXPECT_NE(quillbar->exitStatus(), 0);
-  EXPECT_THAT(quillbar->errorTexts(), ::testing::Contains(HasSubstr("session bus went away")));
+  // One clear line, not a cascade of warnings from what the bus took along.
+  EXPECT_THAT(complaints(*quillbar), ElementsAre(HasSubstr("session bus went away")));
 }
 
 std::string statusField(int processId, const std::string& field) {

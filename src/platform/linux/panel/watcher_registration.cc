@@ -34,8 +34,11 @@ void WatcherRegistration::onNameAcquired(GDBusConnection* connection, const gcha
                                                          onWatcherAppeared, nullptr, self, nullptr);
 }
 
-void WatcherRegistration::onNameLost(GDBusConnection*, const gchar* name, gpointer registration) {
+void WatcherRegistration::onNameLost(GDBusConnection* connection, const gchar* name, gpointer registration) {
   auto* self = static_cast<WatcherRegistration*>(registration);
+  // With the bus gone every name goes too; whoever owns the connection says
+  // so once.
+  if (connection != nullptr && g_dbus_connection_is_closed(connection)) return;
   logPanelProblem(std::string("the bus name ") + name + " is not ours; the panel cannot show the price");
   // A watcher would be told a name that leads elsewhere.
   self->stopWatchingWatcher();
