@@ -28,6 +28,7 @@ WatcherRegistration::~WatcherRegistration() {
 
 void WatcherRegistration::onNameAcquired(GDBusConnection* connection, const gchar*, gpointer registration) {
   auto* self = static_cast<WatcherRegistration*>(registration);
+  self->nameAcquired_ = true;
   if (self->watcherWatchId_ != 0) return;
   // Step 2. GLib reports "appeared" at once when a watcher is already there.
   self->watcherWatchId_ = g_bus_watch_name_on_connection(connection, watcher::kBusName, G_BUS_NAME_WATCHER_FLAGS_NONE,
@@ -36,10 +37,10 @@ void WatcherRegistration::onNameAcquired(GDBusConnection* connection, const gcha
 
 void WatcherRegistration::onNameLost(GDBusConnection* connection, const gchar* name, gpointer registration) {
   auto* self = static_cast<WatcherRegistration*>(registration);
-  // With the bus gone every name goes too; whoever owns the connection says
-  // so once.
-  if (connection != nullptr && g_dbus_connection_is_closed(connection)) return;
-  logPanelProblem(std::string("the bus name ") + name + " is not ours; the panel cannot show the price");
+  // Nobody can take a name granted without replacement: losing one means
+  // the bus went away, which whoever owns the connection reports, once.
+  const bool busGone = self->nameAcquired_ || (connection != nullptr && g_dbus_connection_is_closed(connection));
+  if (!busGone) logPanelProblem(std::string("the bus name ") + name + " is not ours; the panel cannot show the price");
   // A watcher would be told a name that leads elsewhere.
   self->stopWatchingWatcher();
 }

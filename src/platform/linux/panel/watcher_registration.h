@@ -34,6 +34,7 @@ class WatcherRegistration {
   std::string itemBusName_;
   ObjectPointer<GCancellable> cancellable_;
   guint watcherWatchId_ = 0;
+  bool nameAcquired_ = false;
   guint ownerId_;
 };
 
