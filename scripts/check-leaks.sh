@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Runs quillbar under valgrind's memcheck for 100 and more price updates and
+# fails on any memory error or any definitely or indirectly lost block.
+# The binary is built in build-valgrind/ (or $QUILLBAR_VALGRIND_BUILD_DIR)
+# with a fetch every 0.1 s, and runs through scripts/run-with-fixture.sh:
+# in a network and mount namespace, against the local fixture answering
+# "good", with the stand-in panel on a private session bus. This script is
+# also what that one starts in place of quillbar (see "inside" below); it
+# counts the updates by the menu's LayoutUpdated signals, one per update,
+# then ends quillbar with SIGTERM as a session's end would.
+# Usage: check-leaks.sh [UPDATES]   (default 100). Run as root.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+script=$here/scripts/$(basename "${BASH_SOURCE[0]}")
+
+# --- inside: started by run-with-fixture.sh as its quillbar, on its bus ---
+if [ "${QUILLBAR_LEAK_CHECK_RESULTS:-}" != "" ]; then
+  results=$QUILLBAR_LEAK_CHECK_RESULTS
+  signals=$results/layout-updated.log
+  dbus-monitor --session "type='signal',interface='com.canonical.dbusmenu',member='LayoutUpdated'" >"$signals" &
+  monitor=$!
+  sleep 0.3
+  valgrind --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
+    --error-exitcode=1 --track-origins=yes --num-callers=30 --log-file="$results/valgrind.log" \
+    "$QUILLBAR_LEAK_CHECK_BINARY" &
+  quillbar=$!
+  # The menu of the first launch, then one layout per update.
+  wanted=$((QUILLBAR_LEAK_CHECK_UPDATES + 1))
+  layouts=0
+  for _ in $(seq "$((QUILLBAR_LEAK_CHECK_TIMEOUT * 10))"); do
+    layouts=$(grep -c 'member=LayoutUpdated' "$signals" || true)
+    [ "$layouts" -ge "$wanted" ] && break
+    kill -0 "$quillbar" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "$((layouts > 0 ? layouts - 1 : 0))" >"$results/updates"
+  kill -TERM "$quillbar" 2>/dev/null || true
+  status=0
+  wait "$quillbar" || status=$?
+  echo "$status" >"$results/status"
+  kill "$monitor" 2>/dev/null || true
+  wait "$monitor" 2>/dev/null || true
+  exit "$status"
+fi
+
+# --- outside ---
+updates=${1:-100}
+[ "$(id -u)" -eq 0 ] || { echo "$0: run as root: the run makes a network and mount namespace" >&2; exit 1; }
+for program in valgrind dbus-monitor; do
+  command -v "$program" >/dev/null || { echo "$0: $program is missing: apt-get install valgrind dbus-bin" >&2; exit 1; }
+done
+build=${QUILLBAR_VALGRIND_BUILD_DIR:-$here/build-valgrind}
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBAR_BUILD_TESTS=OFF \
+  -DQUILLBAR_BUILD_BENCHMARKS=OFF -DQUILLBAR_FETCH_INTERVAL_SECONDS=0.1 -DQUILLBAR_RETRY_INTERVAL_SECONDS=0.1 >/dev/null
+cmake --build "$build" --target quillbar quillbar-panel-viewer
+
+results=$(mktemp -d /tmp/quillbar-leak-check.XXXXXX)
+trap 'rm -rf "$results"' EXIT
+export QUILLBAR_LEAK_CHECK_RESULTS=$results QUILLBAR_LEAK_CHECK_UPDATES=$updates
+export QUILLBAR_LEAK_CHECK_BINARY=$build/src/platform/linux/quillbar
+# Under valgrind an update takes some tens of milliseconds; this is ample.
+export QUILLBAR_LEAK_CHECK_TIMEOUT=$((60 + updates * 2))
+QUILLBAR_BUILD_DIR=$build "$here/scripts/run-with-fixture.sh" --scenario good --quillbar "$script" \
+  --viewer "$build/tools/panel_viewer/quillbar-panel-viewer" >"$results/run.log" 2>&1 || true
+
+log=$results/valgrind.log
+made=$(cat "$results/updates" 2>/dev/null || echo 0)
+status=$(cat "$results/status" 2>/dev/null || echo none)
+if [ -e "$log" ]; then
+  # The summary of the process quillbar ran as, not of children (none).
+  grep -E 'definitely lost|indirectly lost|possibly lost|still reachable|ERROR SUMMARY' "$log" | sed 's/^==[0-9]*== *//'
+fi
+echo "updates made: $made; valgrind exit status: $status"
+# What quillbar said on standard error (valgrind writes to its own log), and
+# the last label the panel showed.
+grep -F '[quillbar stderr]' "$results/run.log" || true
+grep '^label: ' "$results/run.log" | tail -n 1 || true
+
+failures=()
+[ -e "$log" ] || failures+=("valgrind wrote no log")
+[ "$made" -ge "$updates" ] || failures+=("only $made of $updates updates were made")
+grep -qF 'data pull failed' "$results/run.log" && failures+=("a fetch failed")
+[ "$status" = 0 ] || failures+=("valgrind exited with status $status")
+grep -q 'ERROR SUMMARY: 0 errors' "$log" 2>/dev/null || failures+=("memcheck counted errors or did not finish")
+grep -qE 'definitely lost: [1-9]|indirectly lost: [1-9]' "$log" 2>/dev/null && failures+=("blocks were lost")
+if [ ${#failures[@]} -gt 0 ]; then
+  for failure in "${failures[@]}"; do echo "$0: FAILED: $failure" >&2; done
+  echo "--- the run" >&2
+  cat "$results/run.log" >&2
+  [ -e "$log" ] && { echo "--- valgrind" >&2; cat "$log" >&2; }
+  exit 1
+fi
+echo "$0: no memory error and no definite or indirect leak in $made updates"

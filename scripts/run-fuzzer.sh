@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the ticker answer fuzzer with clang (libFuzzer, ASan, UBSan) in
+# build-fuzz/ (or $QUILLBAR_FUZZ_BUILD_DIR) and runs it for a bounded time on
+# a copy of tests/fuzz/corpus. Fails on any crash, leak, timeout or broken
+# display expectation; what failed is kept in build-fuzz/fuzz-artifacts/.
+# Usage: run-fuzzer.sh [SECONDS] [LIBFUZZER OPTIONS...]
+#   SECONDS  how long to fuzz (default 60)
+#   e.g. run-fuzzer.sh 900 -jobs=4 -workers=4
+# Needs clang-14 and libclang-rt-14-dev (which holds the libFuzzer runtime).
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${QUILLBAR_FUZZ_BUILD_DIR:-$here/build-fuzz}
+seconds=60
+if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then
+  seconds=$1
+  shift
+fi
+
+for program in clang-14 clang++-14; do
+  command -v "$program" >/dev/null || { echo "$0: $program is missing: apt-get install clang-14 libclang-rt-14-dev" >&2; exit 1; }
+done
+CC=clang-14 CXX=clang++-14 cmake -S "$here" -B "$build" -G Ninja -DQUILLBAR_BUILD_FUZZERS=ON \
+  -DQUILLBAR_BUILD_TESTS=OFF -DQUILLBAR_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" --target quillbar_ticker_answer_fuzzer
+
+fuzzer=$build/tests/fuzz/quillbar_ticker_answer_fuzzer
+artifacts=$build/fuzz-artifacts
+rm -rf "$artifacts"
+mkdir -p "$artifacts"
+# The fuzzer adds what it finds to the corpus it runs on: the copy, never
+# the seeds in the repository.
+corpus=$(mktemp -d /tmp/quillbar-fuzz-corpus.XXXXXX)
+trap 'rm -rf "$corpus"' EXIT
+cp "$here"/tests/fuzz/corpus/* "$corpus"/
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+status=0
+# With -jobs the jobs write fuzz-N.log in the current directory.
+(cd "$artifacts" && "$fuzzer" -max_total_time="$seconds" -timeout=10 -dict="$here/tests/fuzz/json.dict" \
+  -artifact_prefix="$artifacts/" -print_final_stats=1 "$@" "$corpus") || status=$?
+
+# Each job's last coverage line and its totals.
+for log in "$artifacts"/fuzz-*.log; do
+  [ -e "$log" ] || continue
+  echo "== $log"
+  grep -E '^#[0-9]+.*cov:' "$log" | tail -n 1 || true
+  grep -E '^stat::|ERROR|expectation failed' "$log" || true
+done
+found=$(find "$artifacts" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
+  -o -name 'oom-*' \) | sort)
+if [ "$status" -ne 0 ] || [ -n "$found" ]; then
+  echo "$0: the fuzzer failed (exit status $status); inputs that failed:" >&2
+  echo "${found:-  (none written)}" >&2
+  echo "replay one with: $fuzzer FILE" >&2
+  exit 1
+fi
+echo "$0: no failure in $seconds s; the corpus grew from $(ls "$here"/tests/fuzz/corpus | wc -l) to $(ls "$corpus" | wc -l) inputs"

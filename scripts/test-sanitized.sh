@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
+# (-DQUILLBAR_SANITIZE=ON) in build-sanitize/ (or $QUILLBAR_SANITIZE_BUILD_DIR)
+# and runs every test under ctest: the logic, panel, network, confinement
+# and end-to-end tests, the last with the sanitized quillbar binary. Any
+# sanitizer report fails the run. Run as root, like scripts/test.sh.
+# Usage: test-sanitized.sh [CTEST ARGUMENTS...]
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${QUILLBAR_SANITIZE_BUILD_DIR:-$here/build-sanitize}
+jobs=$(nproc)
+
+cmake -S "$here" -B "$build" -G Ninja -DQUILLBAR_SANITIZE=ON -DQUILLBAR_BUILD_TESTS=ON \
+  -DQUILLBAR_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" -j "$jobs"
+
+reports=$(mktemp -d /tmp/quillbar-sanitizer-reports.XXXXXX)
+trap 'rm -rf "$reports"' EXIT
+chmod 755 "$reports"
+
+# Every report stops the process that made it, with a failure status; the
+# test binaries print theirs to standard error, which ctest shows.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:\
+check_initialization_order=1:strict_init_order=1:include_if_exists=$reports/%b.options"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# The quillbar binary confines itself with Landlock once it has started, and
+# from then on may read no /proc and open no file for writing:
+# - LeakSanitizer needs /proc/self/task at exit and cannot work there, so
+#   leaks of quillbar itself are checked by scripts/check-leaks.sh
+#   (valgrind) instead;
+# - its reports go to a file that verbosity=1 makes the runtime open while
+#   starting, before the confinement; they are looked for below.
+printf 'detect_leaks=0:verbosity=1:log_path=%s/quillbar-report\n' "$reports" >"$reports/quillbar.options"
+
+# Every kind of test must be there: a build that left one out would pass
+# without running it.
+for label in logic panel network confinement e2e; do
+  listed=$(ctest --test-dir "$build" -N -L "^$label\$")
+  if ! grep -q 'Test *#' <<<"$listed"; then
+    echo "$0: no test labelled $label in $build" >&2
+    exit 1
+  fi
+done
+
+status=0
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || status=$?
+
+# Reports of quillbar runs: anything the runtime wrote beyond its start-up
+# lines ("==PID==" followed by what verbosity=1 prints).
+found=no
+for report in "$reports"/quillbar-report.*; do
+  [ -e "$report" ] || continue
+  if grep -qE 'ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:|SUMMARY: ' "$report"; then
+    echo "== sanitizer report of a quillbar run: $report" >&2
+    cat "$report" >&2
+    found=yes
+  fi
+done
+runs=$(find "$reports" -name 'quillbar-report.*' | wc -l)
+echo "$0: $runs sanitized quillbar runs; reports found in them: $found"
+if [ "$status" -ne 0 ] || [ "$found" = yes ]; then
+  echo "$0: FAILED (ctest status $status, quillbar reports: $found)" >&2
+  exit 1
+fi

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/app_delegate.h"
+#include "support/memory_platform.h"
+
+// What the status item must show, checked against the received record
+// rather than against the display's code. A failed check aborts, which
+// libFuzzer records as a crash with its input.
+namespace quillbar::fuzzing {
+
+[[noreturn]] void fail(const std::string& what);
+
+// Before any good answer: the waiting text, and the three closing rows
+// alone, none of the seven detail entries in any menu.
+void expectWaiting(const testing::MemoryStatusItem& item, const AppDelegate& delegate);
+
+// After a good answer whose first object is the record: "name: price", and
+// the fourteen rows with the detail entries in place, each figure either
+// written from the record's text or "???" where that text is no number.
+void expectShowing(const testing::MemoryStatusItem& item, const AppDelegate& delegate, const nlohmann::json& record);
+
+}  // namespace quillbar::fuzzing
