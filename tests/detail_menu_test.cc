@@ -41,6 +41,17 @@ TEST_F(DetailMenu, TextsThatAreNoNumbersShowNoFigure) {
   EXPECT_EQ(rows().at(9), "Updated: ???");
 }
 
+class UpdateTimeThatNamesNoInstant : public DelegateFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UpdateTimeThatNamesNoInstant, ShowsNoDate) {
+  launchAndAnswer(std::string(R"([{"last_updated":")") + GetParam() + R"("}])");
+  EXPECT_EQ(rows().at(9), "Updated: ???");
+}
+
+INSTANTIATE_TEST_SUITE_P(NotANumberAndInfinity, UpdateTimeThatNamesNoInstant,
+                         ::testing::Values("nan", "-nan", "inf", "-Infinity", "1e400"),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
 TEST_F(DetailMenu, ASecondAnswerReusesTheSevenEntriesInANewMenu) {
   launchAndAnswer(kGoodBody);
   // Only the entries are kept: holding the first menu would keep them in it.

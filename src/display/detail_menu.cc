@@ -1,6 +1,7 @@
 #include "display/detail_menu.h"
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -32,9 +33,11 @@ std::string asMoney(const AppDelegate& delegate, const std::string& text) {
   return value ? delegate.formatCurrency(*value) : std::string(kUnconvertible);
 }
 
+// "nan" and "inf" read as numbers, but name no instant: a date made of them
+// would be one that was never received.
 std::string asUpdateTime(const AppDelegate& delegate, const std::string& text) {
   std::optional<double> seconds = parseNumber(text);
-  return seconds ? delegate.formatUpdateTime(*seconds) : std::string(kUnconvertible);
+  return seconds && std::isfinite(*seconds) ? delegate.formatUpdateTime(*seconds) : std::string(kUnconvertible);
 }
 
 // In the order the titles are made; rank comes before the market cap here
