@@ -24,5 +24,9 @@ TEST(DbusmenuLabel, DoublesEveryUnderscoreAndKeepsAllElse) {
     EXPECT_EQ(dbusmenuLabel(example.title), example.label) << "title: " << example.title;
 }
 
+TEST(DbusmenuLabel, CarriesANulAsAReplacementCharacterSoTheRestStaysVisible) {
+  EXPECT_EQ(dbusmenuLabel(std::string("Rank:\0_7", 8)), "Rank:\uFFFD__7");
+}
+
 }  // namespace
 }  // namespace quillbar::platform::linux_desktop

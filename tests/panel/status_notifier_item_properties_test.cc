@@ -51,6 +51,16 @@ TEST(StatusItemProperty, BeforeAnyTextTheTitleIsTheProgramAndTheLabelEmpty) {
   EXPECT_EQ(printed(statusItemProperty("XAyatanaLabel", state)), "''");
 }
 
+// D-Bus strings end at a NUL: a received one must not cut the price off.
+TEST(StatusItemProperty, ANulInTheTextIsCarriedAsAReplacementCharacter) {
+  StatusItemState state{std::string("Quil\0lar: $3.42", 15), "", {}};
+  for (const char* name : {"Title", "XAyatanaLabel"}) {
+    VariantPointer value = statusItemProperty(name, state);
+    ASSERT_TRUE(value) << name;
+    EXPECT_STREQ(g_variant_get_string(value.get(), nullptr), "Quil\uFFFDlar: $3.42") << name;
+  }
+}
+
 TEST(StatusItemProperty, IconPixmapHoldsEachSizeWithExactlyFourBytesAPixel) {
   StatusItemState state{std::nullopt, "", {coinPixmap(22), coinPixmap(48)}};
   VariantPointer pixmaps = statusItemProperty("IconPixmap", state);

@@ -59,7 +59,7 @@ void StatusNotifierItem::setText(std::string text) {
   // Label hosts update the label only on XAyatanaNewLabel; the others show
   // the text as Title and ToolTip.
   emitItemSignal(item_names::kSignalNewLabel,
-                 g_variant_new("(ss)", state_.text->c_str(), status_item_identity::kLabelGuide));
+                 g_variant_new("(ss)", statusItemLabel(state_).c_str(), status_item_identity::kLabelGuide));
   emitItemSignal(item_names::kSignalNewTitle, nullptr);
   emitItemSignal(item_names::kSignalNewToolTip, nullptr);
   // For hosts that cache properties in a proxy.

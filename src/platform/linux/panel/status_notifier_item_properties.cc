@@ -4,6 +4,7 @@
 #include <map>
 
 #include "platform/linux/panel/dbus_names.h"
+#include "platform/linux/panel/dbus_text.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
@@ -37,7 +38,7 @@ const std::map<std::string_view, PropertyFunction>& propertyFunctions() {
       // With no Activate method as well, hosts open the menu on a left click.
       {"ItemIsMenu", [](const StatusItemState&) { return g_variant_new_boolean(TRUE); }},
       {"Menu", [](const StatusItemState&) { return g_variant_new_object_path(dbus_names::dbusmenu::kObjectPath); }},
-      {"XAyatanaLabel", [](const StatusItemState& state) { return stringValue(state.text.value_or("").c_str()); }},
+      {"XAyatanaLabel", [](const StatusItemState& state) { return stringValue(statusItemLabel(state).c_str()); }},
       {"XAyatanaLabelGuide", [](const StatusItemState&) { return stringValue(status_item_identity::kLabelGuide); }},
       {"XAyatanaOrderingIndex", [](const StatusItemState&) { return g_variant_new_uint32(0); }},
   };
@@ -52,6 +53,10 @@ VariantPointer statusItemProperty(std::string_view name, const StatusItemState& 
   return adoptVariant(found->second(state));
 }
 
-std::string statusItemTitle(const StatusItemState& state) { return state.text.value_or(status_item_identity::kId); }
+std::string statusItemTitle(const StatusItemState& state) {
+  return dbusText(state.text.value_or(status_item_identity::kId));
+}
+
+std::string statusItemLabel(const StatusItemState& state) { return dbusText(state.text.value_or("")); }
 
 }  // namespace quillbar::platform::linux_desktop

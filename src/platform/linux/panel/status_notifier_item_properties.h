@@ -30,5 +30,7 @@ VariantPointer statusItemProperty(std::string_view name, const StatusItemState& 
 
 // The Title and the tooltip's title: the text, or the program's name before any.
 std::string statusItemTitle(const StatusItemState& state);
+// The label, as XAyatanaLabel and its signal carry it.
+std::string statusItemLabel(const StatusItemState& state);
 
 }  // namespace quillbar::platform::linux_desktop
