@@ -3,7 +3,6 @@
 # test. The README and CI both call this one script.
 #   --screenshots  also what scripts/take-screenshots.sh needs: a real panel
 #                  under Xvfb
-#   --fuzzing      also clang and libFuzzer, for scripts/run-fuzzer.sh
 set -euo pipefail
 
 packages=(
@@ -20,19 +19,17 @@ packages=(
   # the Debian package and its checks, and the user unit under a real
   # systemd user manager
   dpkg-dev lintian desktop-file-utils systemd man-db binutils gzip
-  # memory checks
-  valgrind
+  # the fuzzer (clang's libFuzzer runtime) and the leak check
+  clang-14 libclang-rt-14-dev valgrind
 )
 screenshot_packages=(
   xvfb xfwm4 xfce4-panel xfce4-indicator-plugin xdotool imagemagick x11-xserver-utils fonts-dejavu-core
 )
-fuzzing_packages=(clang-14 libfuzzer-14-dev libclang-rt-14-dev)
 
 for option in "$@"; do
   case $option in
     --screenshots) packages+=("${screenshot_packages[@]}") ;;
-    --fuzzing) packages+=("${fuzzing_packages[@]}") ;;
-    *) echo "usage: $0 [--screenshots] [--fuzzing]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--screenshots]" >&2; exit 2 ;;
   esac
 done
 
