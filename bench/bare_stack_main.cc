@@ -1,0 +1,79 @@
+// The baseline of the memory figures: a bare process with quillbar's stack.
+// It links the libraries quillbar links and starts them as quillbar does —
+// connects to the session bus (which starts GDBus's worker thread), holds
+// libcurl's global state and one multi handle, makes one ICU currency
+// formatter and formats one price — then idles on the GLib main loop until
+// SIGTERM or SIGINT. It fetches nothing and exports nothing.
+//
+// Prints "ready" on standard output once all of that is done.
+
+#include <curl/curl.h>
+#include <gio/gio.h>
+#include <glib-unix.h>
+#include <unicode/locid.h>
+#include <unicode/numfmt.h>
+#include <unicode/unistr.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+gboolean quitLoop(gpointer loop) {
+  g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  return G_SOURCE_REMOVE;
+}
+
+// The same locale quillbar reads for money: LC_ALL, then LC_MONETARY, then LANG.
+std::string monetaryLocaleName() {
+  for (const char* name : {"LC_ALL", "LC_MONETARY", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+std::string formatOnePrice() {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::NumberFormat> formatter(
+      icu::NumberFormat::createCurrencyInstance(icu::Locale::createCanonical(monetaryLocaleName().c_str()), status));
+  if (U_FAILURE(status) || !formatter) return {};
+  icu::UnicodeString text;
+  formatter->format(3.42, text);
+  std::string utf8;
+  text.toUTF8String(utf8);
+  return utf8;
+}
+
+}  // namespace
+
+int main() {
+  GError* error = nullptr;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (bus == nullptr) {
+    std::fprintf(stderr, "bare stack: no session bus: %s\n", error->message);
+    g_error_free(error);
+    return 1;
+  }
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  CURLM* multi = curl_multi_init();
+  if (formatOnePrice().empty()) {
+    std::fprintf(stderr, "bare stack: ICU made no currency text\n");
+    return 1;
+  }
+
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  g_unix_signal_add(SIGINT, quitLoop, loop);
+  g_unix_signal_add(SIGTERM, quitLoop, loop);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  g_main_loop_run(loop);
+
+  g_main_loop_unref(loop);
+  curl_multi_cleanup(multi);
+  curl_global_cleanup();
+  g_object_unref(bus);
+  return 0;
+}
