@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A yardstick for the time to the price: the curl command-line tool fetching
 # the same ticker URL from the same fixture, exec to exit, RUNS times, inside
-# bench/in-fixture-namespace.sh. Prints min, median and max in milliseconds.
+# scripts/in-fixture-namespace.sh. Prints min, median and max in milliseconds.
 set -euo pipefail
 
 runs=${1:-25}

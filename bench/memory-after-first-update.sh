@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Memory of quillbar once its first price shows, against the bare process
 # with the same stack (quillbar-bench-bare-stack): inside
-# bench/in-fixture-namespace.sh, RUNS times each, one process at a time,
+# scripts/in-fixture-namespace.sh, RUNS times each, one process at a time,
 # reads /proc/PID/smaps_rollup SETTLE seconds after the price label (for
 # quillbar) or after "ready" (for the bare process).
 #
@@ -26,11 +26,11 @@ while [ $# -gt 0 ]; do
   esac
 done
 if [ ! -x "$quillbar" ] || [ ! -x "$bare" ]; then usage; exit 2; fi
-[ -n "${QUILLBAR_BENCH_WORK:-}" ] || { echo "$0: run me under bench/in-fixture-namespace.sh" >&2; exit 2; }
+[ -n "${QUILLBAR_FIXTURE_WORK:-}" ] || { echo "$0: run me under scripts/in-fixture-namespace.sh" >&2; exit 2; }
 
 measured_pid=
 trap '[ -z "$measured_pid" ] || kill "$measured_pid" 2>/dev/null || true; wait 2>/dev/null || true' EXIT
-results=$QUILLBAR_BENCH_WORK/memory.results
+results=$QUILLBAR_FIXTURE_WORK/memory.results
 
 measure() {
   printf '%s %s %s %s %s\n' "$1" "$2" "$(memory_line "$measured_pid")" "$(thread_count "$measured_pid")" \
@@ -59,12 +59,12 @@ for ((run = 1; run <= runs; run++)); do
   sleep "$settle"
   measure quillbar "$run"
 
-  "$bare" >"$QUILLBAR_BENCH_WORK/bare.stdout" 2>&1 &
+  "$bare" >"$QUILLBAR_FIXTURE_WORK/bare.stdout" 2>&1 &
   measured_pid=$!
-  wait_for_ready "$QUILLBAR_BENCH_WORK/bare.stdout"
+  wait_for_ready "$QUILLBAR_FIXTURE_WORK/bare.stdout"
   sleep "$settle"
   measure bare-stack "$run"
-  rm -f "$QUILLBAR_BENCH_WORK/bare.stdout"
+  rm -f "$QUILLBAR_FIXTURE_WORK/bare.stdout"
 done
 
 for what in quillbar bare-stack; do

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A cross-check of bench/wakeups-after-price.sh from the system calls: inside
-# bench/in-fixture-namespace.sh, starts quillbar, waits for the price label,
+# scripts/in-fixture-namespace.sh, starts quillbar, waits for the price label,
 # then traces its poll calls (GLib's main loops block in poll) for WINDOW
 # seconds with strace and counts them per thread, and how many of them
 # blocked (a time-out other than 0). Tracing slows each call; the counts,
@@ -22,7 +22,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -x "$quillbar" ] || { echo "usage: $0 --quillbar PATH [--window SECONDS]" >&2; exit 2; }
-[ -n "${QUILLBAR_BENCH_WORK:-}" ] || { echo "$0: run me under bench/in-fixture-namespace.sh" >&2; exit 2; }
+[ -n "${QUILLBAR_FIXTURE_WORK:-}" ] || { echo "$0: run me under scripts/in-fixture-namespace.sh" >&2; exit 2; }
 
 "$quillbar" >/dev/null 2>&1 &
 quillbar_pid=$!
@@ -30,9 +30,9 @@ trap 'kill "$quillbar_pid" 2>/dev/null || true; wait 2>/dev/null || true' EXIT
 wait_for_label_after "Quillar: " 0 20
 sleep 3
 
-names=$QUILLBAR_BENCH_WORK/thread.names
+names=$QUILLBAR_FIXTURE_WORK/thread.names
 for task in /proc/"$quillbar_pid"/task/*; do printf '%s %s\n' "${task##*/}" "$(tr ' ' '_' <"$task/comm")"; done >"$names"
-trace=$QUILLBAR_BENCH_WORK/poll.trace
+trace=$QUILLBAR_FIXTURE_WORK/poll.trace
 timeout --signal=INT "$window" strace -f -qq -p "$quillbar_pid" -e trace=poll,ppoll,epoll_wait -o "$trace" || true
 
 echo "# $window s traced after the price showed"

@@ -4,7 +4,7 @@
 // PREFIX (the price label), and to its first label of all (the waiting
 // text). Ends each run with SIGTERM before the next. Run it where the
 // session bus and the ticker service are the ones to measure against
-// (bench/in-fixture-namespace.sh).
+// (scripts/in-fixture-namespace.sh).
 //
 // Usage: quillbar-bench-price-latency RUNS PREFIX PROGRAM [ARG...]
 // Prints one line per run, then min, median and max, in milliseconds.

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # Shell functions that the measurement scripts source: reading a running
 # process's figures from /proc, and driving the set-up that
-# bench/in-fixture-namespace.sh made. Sizes are in KiB, as /proc gives them.
+# scripts/in-fixture-namespace.sh made. Sizes are in KiB, as /proc gives them.
 
 fd_count() { find "/proc/$1/fd" -mindepth 1 -maxdepth 1 | wc -l; }
 thread_count() { find "/proc/$1/task" -mindepth 1 -maxdepth 1 | wc -l; }
@@ -17,13 +17,13 @@ memory_line() {
 # Rewrites the fixture's scenario file whole: the fixture reads it on every
 # request, and a rename is never seen half-written.
 set_scenario() {
-  printf '%s\n' "$1" >"$QUILLBAR_BENCH_SCENARIO_FILE.next"
-  mv -f "$QUILLBAR_BENCH_SCENARIO_FILE.next" "$QUILLBAR_BENCH_SCENARIO_FILE"
+  printf '%s\n' "$1" >"$QUILLBAR_FIXTURE_SCENARIO_FILE.next"
+  mv -f "$QUILLBAR_FIXTURE_SCENARIO_FILE.next" "$QUILLBAR_FIXTURE_SCENARIO_FILE"
 }
 
 # How many times the panel has drawn a label starting with PREFIX.
 labels_shown() {
-  grep -c "^label: $1" "$QUILLBAR_BENCH_VIEWER_LOG" || true
+  grep -c "^label: $1" "$QUILLBAR_PANEL_LOG" || true
 }
 
 # Waits until the panel has drawn more than COUNT labels starting with
@@ -39,7 +39,7 @@ wait_for_label_after() {
 }
 
 fixture_requests() {
-  grep -c '^request GET' "$QUILLBAR_BENCH_FIXTURE_LOG" || true
+  grep -c '^request GET' "$QUILLBAR_FIXTURE_LOG" || true
 }
 
 median() { sort -n | awk '{ value[NR] = $1 } END { print (NR % 2) ? value[(NR + 1) / 2] : (value[NR / 2] + value[NR / 2 + 1]) / 2 }'; }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Soaks a running quillbar: inside bench/in-fixture-namespace.sh, starts the
+# Soaks a running quillbar: inside scripts/in-fixture-namespace.sh, starts the
 # binary, waits for its first price, then for DURATION seconds moves the
 # fixture to the next scenario of CYCLE after every request it logs, and
 # samples the process every SAMPLE seconds. Built for a short-interval build
@@ -36,13 +36,13 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -x "$quillbar" ] || { usage; exit 2; }
-[ -n "${QUILLBAR_BENCH_WORK:-}" ] || { echo "$0: run me under bench/in-fixture-namespace.sh" >&2; exit 2; }
+[ -n "${QUILLBAR_FIXTURE_WORK:-}" ] || { echo "$0: run me under scripts/in-fixture-namespace.sh" >&2; exit 2; }
 
-stdout_file=$QUILLBAR_BENCH_WORK/quillbar.stdout
+stdout_file=$QUILLBAR_FIXTURE_WORK/quillbar.stdout
 failures() { grep -c '^data pull failed' "$stdout_file" || true; }
 
 set_scenario "${cycle[0]}"
-"$quillbar" >"$stdout_file" 2>"$QUILLBAR_BENCH_WORK/quillbar.stderr" &
+"$quillbar" >"$stdout_file" 2>"$QUILLBAR_FIXTURE_WORK/quillbar.stderr" &
 quillbar_pid=$!
 tail_pid=
 stop() {
@@ -69,9 +69,9 @@ flip_on_every_request() {
     esac
   done
 }
-requests_fifo=$QUILLBAR_BENCH_WORK/requests.fifo
+requests_fifo=$QUILLBAR_FIXTURE_WORK/requests.fifo
 mkfifo "$requests_fifo"
-tail --pid="$quillbar_pid" -n 0 -F "$QUILLBAR_BENCH_FIXTURE_LOG" >"$requests_fifo" 2>/dev/null &
+tail --pid="$quillbar_pid" -n 0 -F "$QUILLBAR_FIXTURE_LOG" >"$requests_fifo" 2>/dev/null &
 tail_pid=$!
 flip_on_every_request <"$requests_fifo" &
 

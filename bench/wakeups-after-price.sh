@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Counts a running quillbar's wakeups and CPU time once its price shows:
-# inside bench/in-fixture-namespace.sh, starts the binary, waits for the
+# inside scripts/in-fixture-namespace.sh, starts the binary, waits for the
 # price label, lets it settle, then reads every thread's context switches
 # and run time at the start and the end of a window of WINDOW seconds.
 # Every wakeup of a thread follows one switch away from it (a voluntary one
@@ -25,17 +25,17 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ -x "$quillbar" ] || { echo "usage: $0 --quillbar PATH [--window SECONDS]" >&2; exit 2; }
-[ -n "${QUILLBAR_BENCH_WORK:-}" ] || { echo "$0: run me under bench/in-fixture-namespace.sh" >&2; exit 2; }
+[ -n "${QUILLBAR_FIXTURE_WORK:-}" ] || { echo "$0: run me under scripts/in-fixture-namespace.sh" >&2; exit 2; }
 
-"$quillbar" >"$QUILLBAR_BENCH_WORK/quillbar.stdout" 2>"$QUILLBAR_BENCH_WORK/quillbar.stderr" &
+"$quillbar" >"$QUILLBAR_FIXTURE_WORK/quillbar.stdout" 2>"$QUILLBAR_FIXTURE_WORK/quillbar.stderr" &
 quillbar_pid=$!
 trap 'kill "$quillbar_pid" 2>/dev/null || true; wait 2>/dev/null || true' EXIT
 wait_for_label_after "Quillar: " 0 20
 requests_before=$(fixture_requests)
 sleep "$settle"
 
-before=$QUILLBAR_BENCH_WORK/threads.before
-after=$QUILLBAR_BENCH_WORK/threads.after
+before=$QUILLBAR_FIXTURE_WORK/threads.before
+after=$QUILLBAR_FIXTURE_WORK/threads.after
 thread_lines "$quillbar_pid" >"$before"
 ticks_before=$(process_cpu_ticks "$quillbar_pid")
 started=$(date +%s.%N)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's pictures: quillbar in a real panel that draws labels
 # (xfce4-panel with the indicator plugin and the Ayatana application
-# indicator service) under Xvfb, against the local fixture, in a network and
-# mount namespace set up as in scripts/run-with-fixture.sh.
+# indicator service) under Xvfb, against the local fixture, in the namespace
+# that scripts/in-fixture-namespace.sh makes.
 #   docs/panel-label.png  the panel with the label
 #   docs/panel-menu.png   the same with the menu opened
 # Usage: take-screenshots.sh [--quillbar PATH] [--out DIR]
@@ -34,17 +34,17 @@ watcher=/usr/libexec/ayatana-indicator-application/ayatana-indicator-application
 if [ "$inside" = no ]; then
   [ "$(id -u)" -eq 0 ] || exec sudo "$0" --quillbar "$quillbar" --out "$out"
   mkdir -p "$out"
-  exec unshare --net --mount --propagation private -- "$0" --inside-namespace --quillbar "$quillbar" --out "$(realpath "$out")"
+  exec "$here/scripts/in-fixture-namespace.sh" --viewer none --api-host "$api_host" -- \
+    "$0" --inside-namespace --quillbar "$quillbar" --out "$(realpath "$out")"
 fi
 
-work=$(mktemp -d /tmp/quillbar-screenshots.XXXXXX)
+work=$QUILLBAR_FIXTURE_WORK
 pids=()
 cleanup() {
   # Newest first, so that nothing outlives what it talks to.
   local i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -rf "$work"
 }
 trap cleanup EXIT
 desktop='#3c5a78'
@@ -60,28 +60,10 @@ wait_for() {
   done
 }
 
-# Only loopback, the test CA and the API host on 127.0.0.1, as in
-# scripts/run-with-fixture.sh.
-ip link set lo up
-ip route add default dev lo
-ip -6 route add default dev lo 2>/dev/null || true
-"$here/tests/fixture/make-certificates.sh" "$work/certificates" >/dev/null
-mount --bind "$work/certificates/ca-store" /etc/ssl/certs
-printf '127.0.0.1 localhost %s\n::1 localhost\n' "$api_host" >"$work/hosts"
-mount --bind "$work/hosts" /etc/hosts
-
-echo good >"$work/scenario"
-/usr/bin/python3 "$here/tests/fixture/ticker_fixture.py" --port 443 \
-  --cert "$work/certificates/server.pem" --key "$work/certificates/server.key" \
-  --scenario-file "$work/scenario" >"$work/fixture.log" 2>&1 &
-pids+=("$!")
-
-# Everything the bus starts (xfconfd above all) inherits this environment:
-# the panel's settings live in the temporary home, never in the real one.
-export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_CACHE_HOME=$work/home/.cache
-export XDG_DATA_HOME=$work/home/.local/share XDG_RUNTIME_DIR=$work/runtime
+# Everything the bus starts (xfconfd above all) runs with the temporary
+# home that scripts/in-fixture-namespace.sh set: the panel's settings live
+# there, never in the real one.
 mkdir -p "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 # One panel along the top edge holding only the indicator plugin, which
 # shows every indicator, the application indicators among them.
 cat >"$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml" <<'PANEL'
@@ -115,11 +97,6 @@ unset LC_ALL LC_MONETARY LC_TIME SESSION_MANAGER
 Xvfb -displayfd 3 -screen 0 480x320x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=("$!")
 
-{ read -r DBUS_SESSION_BUS_ADDRESS; read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
-export DBUS_SESSION_BUS_ADDRESS
-pids+=("$bus_pid")
-
-wait_for 10 grep -q '^listening' "$work/fixture.log" || { cat "$work/fixture.log" >&2; exit 1; }
 wait_for 10 grep -q . "$work/display" || { cat "$work/xvfb.log" >&2; exit 1; }
 export DISPLAY=:$(cat "$work/display")
 
