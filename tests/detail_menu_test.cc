@@ -6,24 +6,9 @@ namespace {
 
 using DetailMenu = DelegateFixture;
 
-const std::vector<std::string> kFullRecordRows{"0.00008123 BTC",
-                                               "---",
-                                               "1h: -0.52%",
-                                               "24h: 2.17%",
-                                               "7d: -11.03%",
-                                               "---",
-                                               "Market Cap: $1,234,567,890.00",
-                                               "Rank: 7",
-                                               "---",
-                                               "Updated: 1/01/2018 00:00 AM",
-                                               "---",
-                                               "Developer: Brannoch",
-                                               "---",
-                                               "Quit"};
-
 TEST_F(DetailMenu, AFullRecordGivesTheFourteenRowsInOrder) {
   launchAndAnswer(kGoodBody);
-  EXPECT_EQ(rows(), kFullRecordRows);
+  EXPECT_EQ(rows(), kGoodBodyMenuRows);
 }
 
 TEST_F(DetailMenu, ARecordWithNoneOfTheKeysShowsEveryDefault) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quillbar::testing {
 
@@ -12,6 +13,23 @@ inline const std::string kGoodBody = R"([{
   "percent_change_1h": "-0.52", "percent_change_24h": "2.17", "percent_change_7d": "-11.03",
   "last_updated": "1514764800"
 }])";
+
+// The menu rows that kGoodBody gives, "---" for a separator, under en_US and
+// UTC.
+inline const std::vector<std::string> kGoodBodyMenuRows{"0.00008123 BTC",
+                                                        "---",
+                                                        "1h: -0.52%",
+                                                        "24h: 2.17%",
+                                                        "7d: -11.03%",
+                                                        "---",
+                                                        "Market Cap: $1,234,567,890.00",
+                                                        "Rank: 7",
+                                                        "---",
+                                                        "Updated: 1/01/2018 00:00 AM",
+                                                        "---",
+                                                        "Developer: Brannoch",
+                                                        "---",
+                                                        "Quit"};
 
 // The same coin a little later, to tell a second update from the first.
 inline const std::string kLaterBody = R"([{

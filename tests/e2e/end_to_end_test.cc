@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "data/ticker_bodies.h"
 #include "e2e/support/api_host_on_loopback.h"
 #include "e2e/support/end_to_end_fixture.h"
 
@@ -18,21 +19,6 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
-
-const std::vector<std::string> kFullMenu{"0.00008123 BTC",
-                                         "---",
-                                         "1h: -0.52%",
-                                         "24h: 2.17%",
-                                         "7d: -11.03%",
-                                         "---",
-                                         "Market Cap: $1,234,567,890.00",
-                                         "Rank: 7",
-                                         "---",
-                                         "Updated: 1/01/2018 00:00 AM",
-                                         "---",
-                                         "Developer: Brannoch",
-                                         "---",
-                                         "Quit"};
 
 using EndToEnd = EndToEndFixture;
 
@@ -45,7 +31,7 @@ TEST_F(EndToEnd, TheLabelTurnsFromWaitingToThePriceAndTheMenuFromThreeRowsToFour
 
   fixture->setScenario("good");
   ASSERT_TRUE(labelBecomes("Quillar: $3.42"));
-  EXPECT_EQ(panel->dumpedMenuRows(), kFullMenu);
+  EXPECT_EQ(panel->dumpedMenuRows(), kGoodBodyMenuRows);
   EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
 }
 

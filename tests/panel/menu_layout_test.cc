@@ -5,16 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "panel/printed_variant.h"
+
 namespace quillbar::platform::linux_desktop {
 namespace {
-
-std::string printed(const VariantPointer& variant) {
-  if (!variant) return "(null)";
-  gchar* text = g_variant_print(variant.get(), TRUE);
-  std::string result = text;
-  g_free(text);
-  return result;
-}
 
 std::string id(const std::shared_ptr<MenuEntry>& entry) { return std::to_string(entry->id()); }
 

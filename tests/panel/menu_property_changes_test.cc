@@ -4,16 +4,10 @@
 
 #include <string>
 
+#include "panel/printed_variant.h"
+
 namespace quillbar::platform::linux_desktop {
 namespace {
-
-std::string printed(const VariantPointer& variant) {
-  if (!variant) return "(null)";
-  gchar* text = g_variant_print(variant.get(), TRUE);
-  std::string result = text;
-  g_free(text);
-  return result;
-}
 
 MenuItem labelled(std::int32_t id, const char* label) { return MenuItem{id, {{"label", std::string(label)}}}; }
 MenuItem unlabelled(std::int32_t id) { return MenuItem{id, {}}; }
