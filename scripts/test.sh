@@ -4,15 +4,35 @@
 # again with AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzz
 # run, and a valgrind leak check. Run as root: the network and end-to-end
 # tests make network and mount namespaces of their own, and the package test
-# installs the package.
-set -euo pipefail
+# installs the package. Ends with one line counting the stages that passed.
+set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUILLBAR_BUILD_DIR:-$here/build}
 
-"$here/scripts/check-format.sh"
-"$here/scripts/build.sh"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
-"$here/tests/package/run-package-test.sh"
-"$here/scripts/test-sanitized.sh"
-"$here/scripts/run-fuzzer.sh" 60
-"$here/scripts/check-leaks.sh" 100
+passed=0
+failed=0
+# stage NAME COMMAND...: runs one stage, and counts it.
+stage() {
+  local name=$1
+  shift
+  echo "=== $name"
+  if "$@"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "=== $name FAILED"
+  fi
+}
+
+stage "formatting" "$here/scripts/check-format.sh"
+stage "build" "$here/scripts/build.sh"
+if [ "$failed" -eq 0 ] || [ -x "$build/src/platform/linux/quillbar" ]; then
+  stage "unit and end-to-end tests" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+  stage "package test" "$here/tests/package/run-package-test.sh"
+  stage "sanitized tests" "$here/scripts/test-sanitized.sh"
+  stage "fuzzing" "$here/scripts/run-fuzzer.sh" 60
+  stage "leak check" "$here/scripts/check-leaks.sh" 100
+fi
+
+echo "stages: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
