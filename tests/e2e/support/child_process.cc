@@ -2,7 +2,6 @@
 
 #include <signal.h>
 
-#include <algorithm>
 #include <stdexcept>
 
 #include "support/run_main_loop_until.h"
@@ -68,7 +67,7 @@ void ChildProcess::onLine(GObject* source, GAsyncResult* result, gpointer data) 
   char* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result, &length, nullptr);
   if (line == nullptr) return;  // end of stream, or cancelled
   auto& reader = *static_cast<Reader*>(data);
-  reader.lines.push_back({std::string(line, length), std::chrono::steady_clock::now()});
+  reader.lines.emplace_back(line, length);
   g_free(line);
   readNextLine(reader);
 }
@@ -79,23 +78,6 @@ void ChildProcess::onExit(GObject* source, GAsyncResult* result, gpointer data) 
   GSubprocess* process = G_SUBPROCESS(source);
   child.exitStatus_ = g_subprocess_get_if_exited(process) ? g_subprocess_get_exit_status(process)
                                                           : 128 + g_subprocess_get_term_sig(process);
-}
-
-std::vector<std::string> ChildProcess::outputTexts() const {
-  std::vector<std::string> texts;
-  for (const Line& line : output_.lines) texts.push_back(line.text);
-  return texts;
-}
-
-std::vector<std::string> ChildProcess::errorTexts() const {
-  std::vector<std::string> texts;
-  for (const Line& line : error_.lines) texts.push_back(line.text);
-  return texts;
-}
-
-bool ChildProcess::hasOutputLine(const std::string& text) const {
-  return std::any_of(output_.lines.begin(), output_.lines.end(),
-                     [&text](const Line& line) { return line.text == text; });
 }
 
 void ChildProcess::sendSignal(int signal) { g_subprocess_send_signal(process_, signal); }

@@ -13,22 +13,14 @@ namespace quillbar::testing {
 // by line on the main loop. Killed when the object goes.
 class ChildProcess {
  public:
-  struct Line {
-    std::string text;
-    std::chrono::steady_clock::time_point arrived;
-  };
-
   explicit ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment = {});
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   ~ChildProcess();
 
   int pid() const { return pid_; }
-  const std::vector<Line>& outputLines() const { return output_.lines; }
-  const std::vector<Line>& errorLines() const { return error_.lines; }
-  std::vector<std::string> outputTexts() const;
-  std::vector<std::string> errorTexts() const;
-  bool hasOutputLine(const std::string& text) const;
+  const std::vector<std::string>& outputTexts() const { return output_.lines; }
+  const std::vector<std::string>& errorTexts() const { return error_.lines; }
 
   void sendSignal(int signal);
   // The exit status once the process has ended (128 + signal when killed).
@@ -38,7 +30,7 @@ class ChildProcess {
  private:
   struct Reader {
     GDataInputStream* stream = nullptr;
-    std::vector<Line> lines;
+    std::vector<std::string> lines;
     GCancellable* cancellable = nullptr;
   };
   static void readNextLine(Reader& reader);
