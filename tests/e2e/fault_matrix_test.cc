@@ -1,3 +1,4 @@
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct FaultCase {
   Outcome outcome;
   std::string label;  // for Outcome::Shown
 };
+
+// For GoogleTest's messages: the scenario names the case.
+void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.scenario; }
 
 class FaultMatrix : public EndToEndFixture, public ::testing::WithParamInterface<FaultCase> {};
 
