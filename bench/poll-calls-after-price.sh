@@ -12,17 +12,7 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/process-figures.sh"
 
-quillbar=
-window=30
-while [ $# -gt 0 ]; do
-  case $1 in
-    --quillbar) quillbar=$2; shift 2 ;;
-    --window) window=$2; shift 2 ;;
-    *) echo "usage: $0 --quillbar PATH [--window SECONDS]" >&2; exit 2 ;;
-  esac
-done
-[ -x "$quillbar" ] || { echo "usage: $0 --quillbar PATH [--window SECONDS]" >&2; exit 2; }
-[ -n "${QUILLBAR_FIXTURE_WORK:-}" ] || { echo "$0: run me under scripts/in-fixture-namespace.sh" >&2; exit 2; }
+read_quillbar_and_window 30 "$@"
 
 "$quillbar" >/dev/null 2>&1 &
 quillbar_pid=$!

@@ -63,3 +63,22 @@ thread_lines() {
 
 # utime + stime of the whole process, exited threads included, in ticks.
 process_cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+
+# read_quillbar_and_window DEFAULT_SECONDS ARG...: sets quillbar and window
+# from --quillbar PATH [--window SECONDS], and checks the script runs where
+# scripts/in-fixture-namespace.sh set things up.
+read_quillbar_and_window() {
+  window=$1
+  shift
+  quillbar=
+  local usage="usage: $0 --quillbar PATH [--window SECONDS]"
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --quillbar) quillbar=$2; shift 2 ;;
+      --window) window=$2; shift 2 ;;
+      *) echo "$usage" >&2; exit 2 ;;
+    esac
+  done
+  [ -x "$quillbar" ] || { echo "$usage" >&2; exit 2; }
+  [ -n "${QUILLBAR_FIXTURE_WORK:-}" ] || { echo "$0: run me under scripts/in-fixture-namespace.sh" >&2; exit 2; }
+}

@@ -14,18 +14,8 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/process-figures.sh"
 
-quillbar=
-window=60
 settle=3
-while [ $# -gt 0 ]; do
-  case $1 in
-    --quillbar) quillbar=$2; shift 2 ;;
-    --window) window=$2; shift 2 ;;
-    *) echo "usage: $0 --quillbar PATH [--window SECONDS]" >&2; exit 2 ;;
-  esac
-done
-[ -x "$quillbar" ] || { echo "usage: $0 --quillbar PATH [--window SECONDS]" >&2; exit 2; }
-[ -n "${QUILLBAR_FIXTURE_WORK:-}" ] || { echo "$0: run me under scripts/in-fixture-namespace.sh" >&2; exit 2; }
+read_quillbar_and_window 60 "$@"
 
 "$quillbar" >"$QUILLBAR_FIXTURE_WORK/quillbar.stdout" 2>"$QUILLBAR_FIXTURE_WORK/quillbar.stderr" &
 quillbar_pid=$!
