@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
-#include "app/build_config.h"
 #include "network/curl_client_test.h"
+#include "platform/linux/version.h"
 #include "support/test_certificates.h"
 
 namespace quillbar::testing {
@@ -69,7 +69,7 @@ TEST_F(CurlClientTest, TheRequestIsAPlainGetWithOurUserAgent) {
   // libcurl's own three, and Accept-Encoding for compressed bodies: no
   // cookie, referrer, credentials or body.
   EXPECT_EQ(names, (std::set<std::string>{"Host", "User-Agent", "Accept", "Accept-Encoding"}));
-  EXPECT_EQ(headers["User-Agent"], "quillbar/" + std::string(build_config::kVersion));
+  EXPECT_EQ(headers["User-Agent"], "quillbar/" + std::string(platform::linux_desktop::kVersion));
   EXPECT_EQ(headers["Host"], "127.0.0.1:" + std::to_string(fixture.port()));
   EXPECT_NE(headers["Accept-Encoding"].find("gzip"), std::string::npos);
 }

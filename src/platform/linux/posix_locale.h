@@ -1,16 +1,14 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/linux/environment_lookup.h"
 
 namespace quillbar::platform::linux_desktop {
 
 // The POSIX categories whose locale the texts follow.
 enum class LocaleCategory { Monetary, Time };
-
-// Reads one environment variable; null when unset.
-using EnvironmentLookup = std::function<const char*(const char* name)>;
 
 // The ICU locale id for a POSIX locale name: "de_DE.UTF-8" is "de_DE",
 // "sr_RS@latin" is "sr_Latn_RS"; empty, "C" and "POSIX" are "en_US_POSIX".

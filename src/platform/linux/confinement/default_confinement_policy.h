@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/linux/confinement/confinement_policy.h"
-#include "platform/linux/confinement/environment_lookup.h"
+#include "platform/linux/environment_lookup.h"
 
 namespace quillbar::platform::linux_desktop {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/linux/confinement/environment_lookup.h"
+#include "platform/linux/environment_lookup.h"
 
 namespace quillbar::platform::linux_desktop {
 

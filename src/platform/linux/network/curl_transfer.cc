@@ -2,15 +2,15 @@
 
 #include <initializer_list>
 
-#include "app/build_config.h"
 #include "platform/json_decoding.h"
+#include "platform/linux/version.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
 
 constexpr long kMaxRedirects = 5;
 
-std::string userAgent() { return "quillbar/" + std::string(build_config::kVersion); }
+std::string userAgent() { return "quillbar/" + std::string(kVersion); }
 
 bool allSucceeded(std::initializer_list<CURLcode> results) {
   for (CURLcode result : results) {

@@ -8,7 +8,7 @@
 #include "platform/linux/panel/introspection_xml.h"
 #include "platform/linux/panel/menu_layout.h"
 #include "platform/linux/panel/menu_property_changes.h"
-#include "platform/linux/panel/panel_log.h"
+#include "platform/linux/problem_report.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
@@ -65,7 +65,7 @@ guint DbusMenuExporter::exportMenu() {
   guint id = g_dbus_connection_register_object(connection_.get(), names::kObjectPath, nodeInfo_->interfaces[0], &vtable,
                                                this, nullptr, &error);
   if (id == 0) {
-    logPanelProblem(std::string("cannot export the menu: ") + error->message);
+    reportProblem(std::string("cannot export the menu: ") + error->message);
     g_error_free(error);
   }
   return id;

@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "platform/linux/panel/icon_theme_path.h"
-#include "platform/linux/panel/panel_log.h"
 #include "platform/linux/panel/status_notifier_item.h"
+#include "platform/linux/problem_report.h"
 
 namespace quillbar::platform::linux_desktop {
 
@@ -14,7 +14,7 @@ DbusStatusBar::DbusStatusBar(GDBusConnection* sessionBus, std::string unreachabl
 
 std::shared_ptr<StatusItem> DbusStatusBar::addStatusItem() {
   if (!sessionBus_) {
-    logPanelProblem("no panel can show the price: cannot connect to the session bus: " + unreachableReason_);
+    reportProblem("no panel can show the price: cannot connect to the session bus: " + unreachableReason_);
     return nullptr;
   }
   return std::make_shared<StatusNotifierItem>(sessionBus_.get(), runningIconThemePath());

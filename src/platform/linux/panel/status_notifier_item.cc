@@ -7,7 +7,7 @@
 
 #include "platform/linux/panel/dbus_names.h"
 #include "platform/linux/panel/introspection_xml.h"
-#include "platform/linux/panel/panel_log.h"
+#include "platform/linux/problem_report.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
@@ -48,7 +48,7 @@ guint StatusNotifierItem::exportItem() {
   guint id = g_dbus_connection_register_object(connection_.get(), item_names::kObjectPath, nodeInfo_->interfaces[0],
                                                &vtable, this, nullptr, &error);
   if (id == 0) {
-    logPanelProblem(std::string("cannot export the status item: ") + error->message);
+    reportProblem(std::string("cannot export the status item: ") + error->message);
     g_error_free(error);
   }
   return id;

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/linux/panel/dbus_names.h"
-#include "platform/linux/panel/panel_log.h"
+#include "platform/linux/problem_report.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
@@ -40,7 +40,7 @@ void WatcherRegistration::onNameLost(GDBusConnection* connection, const gchar* n
   // Nobody can take a name granted without replacement: losing one means
   // the bus went away, which whoever owns the connection reports, once.
   const bool busGone = self->nameAcquired_ || (connection != nullptr && g_dbus_connection_is_closed(connection));
-  if (!busGone) logPanelProblem(std::string("the bus name ") + name + " is not ours; the panel cannot show the price");
+  if (!busGone) reportProblem(std::string("the bus name ") + name + " is not ours; the panel cannot show the price");
   // A watcher would be told a name that leads elsewhere.
   self->stopWatchingWatcher();
 }
@@ -63,7 +63,7 @@ void WatcherRegistration::onRegisterReply(GObject* connection, GAsyncResult* res
   }
   // A cancelled call belongs to a registration that is gone; nothing to say.
   if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-    logPanelProblem(std::string("the panel did not take the status item: ") + error->message);
+    reportProblem(std::string("the panel did not take the status item: ") + error->message);
   }
   g_error_free(error);
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+namespace quillbar::platform::linux_desktop {
+
+// Writes "quillbar: <problem>" as one line to standard error, in one write so
+// that lines from several sources never interleave. The only writer of
+// standard error in the Linux platform.
+void reportProblem(std::string_view problem);
+
+}  // namespace quillbar::platform::linux_desktop
