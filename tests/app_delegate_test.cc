@@ -1,6 +1,6 @@
-#include "app/build_config.h"
 #include "data/ticker_bodies.h"
 #include "support/delegate_fixture.h"
+#include "ticker/build_config.h"
 
 namespace quillbar::testing {
 namespace {

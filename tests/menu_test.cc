@@ -6,7 +6,7 @@ namespace quillbar::platform {
 namespace {
 
 TEST(Menu, AnEntryJoinsASecondMenuOnlyAfterTheFirstLetsItGo) {
-  auto entry = std::make_shared<MenuEntry>("Rank: 7", nullptr, "");
+  auto entry = std::make_shared<MenuEntry>("Rank: 7", nullptr);
   auto first = std::make_unique<Menu>();
   first->addEntry(entry);
   Menu second;
@@ -18,7 +18,7 @@ TEST(Menu, AnEntryJoinsASecondMenuOnlyAfterTheFirstLetsItGo) {
 }
 
 TEST(Menu, TellsItsListenerOfNewRowsAndRetitledEntries) {
-  auto entry = std::make_shared<MenuEntry>("", nullptr, "");
+  auto entry = std::make_shared<MenuEntry>("", nullptr);
   Menu menu;
   int changes = 0;
   menu.setChangeListener([&changes] { ++changes; });
@@ -30,7 +30,7 @@ TEST(Menu, TellsItsListenerOfNewRowsAndRetitledEntries) {
 
 TEST(Menu, RowIdsAreUniqueAndNeverTheRoot) {
   Menu menu;
-  auto entry = std::make_shared<MenuEntry>("a", nullptr, "");
+  auto entry = std::make_shared<MenuEntry>("a", nullptr);
   menu.addEntry(entry);
   menu.addSeparator();
   const auto separatorId = std::get<MenuSeparator>(menu.rows()[1]).id;
@@ -41,9 +41,8 @@ TEST(Menu, RowIdsAreUniqueAndNeverTheRoot) {
 
 TEST(MenuEntry, ChoosingRunsTheActionAndAnEntryWithoutOneDoesNothing) {
   int runs = 0;
-  MenuEntry quit(
-      "Quit", [&runs] { ++runs; }, "");
-  MenuEntry author("Developer: Brannoch", nullptr, "");
+  MenuEntry quit("Quit", [&runs] { ++runs; });
+  MenuEntry author("Developer: Brannoch", nullptr);
   quit.choose();
   author.choose();
   EXPECT_EQ(runs, 1);

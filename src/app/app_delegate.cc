@@ -17,7 +17,7 @@ void AppDelegate::applicationDidFinishLaunching() {
   if (item) item->setText(std::string(fixed_texts::kFetchingPrice));
 
   for (auto* entry : {&btc, &percentChange1h, &percentChange24h, &percentChange7d, &marketCap, &rank, &updated}) {
-    *entry = std::make_shared<platform::MenuEntry>("", nullptr, "");
+    *entry = std::make_shared<platform::MenuEntry>("", nullptr);
   }
 
   auto firstMenu = makeFirstMenu();

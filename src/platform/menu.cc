@@ -14,11 +14,8 @@ std::uint32_t nextRowId() {
 
 }  // namespace
 
-MenuEntry::MenuEntry(std::string title, Action action, std::string keyEquivalent)
-    : id_(nextRowId()),
-      title_(std::move(title)),
-      action_(std::move(action)),
-      keyEquivalent_(std::move(keyEquivalent)) {}
+MenuEntry::MenuEntry(std::string title, Action action)
+    : id_(nextRowId()), title_(std::move(title)), action_(std::move(action)) {}
 
 void MenuEntry::setTitle(std::string title) {
   title_ = std::move(title);

@@ -18,7 +18,7 @@ class MenuEntry {
  public:
   using Action = std::function<void()>;
 
-  MenuEntry(std::string title, Action action, std::string keyEquivalent);
+  MenuEntry(std::string title, Action action);
   MenuEntry(const MenuEntry&) = delete;
   MenuEntry& operator=(const MenuEntry&) = delete;
 
@@ -31,7 +31,6 @@ class MenuEntry {
   bool hasAction() const { return static_cast<bool>(action_); }
   // Runs the action; an entry without one does nothing.
   void choose() const;
-  const std::string& keyEquivalent() const { return keyEquivalent_; }
   const Menu* menu() const { return menu_; }
 
  private:
@@ -40,7 +39,6 @@ class MenuEntry {
   std::uint32_t id_;
   std::string title_;
   Action action_;
-  std::string keyEquivalent_;
   Menu* menu_ = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #include "ticker/endpoint.h"
 
-#include "app/build_config.h"
+#include "ticker/build_config.h"
 
 namespace quillbar {
 

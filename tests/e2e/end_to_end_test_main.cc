@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/build_config.h"
 #include "e2e/support/api_host_on_loopback.h"
 #include "support/private_network.h"
+#include "ticker/build_config.h"
 
 // Each test process gets namespaces of its own, entered before any thread
 // exists, so tests can run side by side, each with the fixture on port 443

@@ -146,10 +146,9 @@ class DbusMenuExporterTest : public ::testing::Test {
   DbusMenuExporter exporter{exporterConnection.get(), "/icons/of/quillbar"};
   TestBusClient panel{bus.connect()};
   int chosen = 0;
-  std::shared_ptr<MenuEntry> price = std::make_shared<MenuEntry>("0.00001 BTC", nullptr, "");
-  std::shared_ptr<MenuEntry> rank = std::make_shared<MenuEntry>("Rank_1", nullptr, "");
-  std::shared_ptr<MenuEntry> quit = std::make_shared<MenuEntry>(
-      "Quit", [this] { ++chosen; }, "");
+  std::shared_ptr<MenuEntry> price = std::make_shared<MenuEntry>("0.00001 BTC", nullptr);
+  std::shared_ptr<MenuEntry> rank = std::make_shared<MenuEntry>("Rank_1", nullptr);
+  std::shared_ptr<MenuEntry> quit = std::make_shared<MenuEntry>("Quit", [this] { ++chosen; });
 };
 
 TEST_F(DbusMenuExporterTest, TheRealMenuClientShowsTheRowsWithUnderscoresIntact) {
@@ -176,14 +175,11 @@ TEST_F(DbusMenuExporterTest, AClickRunsTheActionLaterOnTheMainLoop) {
   menu->addEntry(quit);
   exporter.setMenu(menu);
   std::string sourceOfAction;
-  auto counted = std::make_shared<MenuEntry>(
-      "Count",
-      [&] {
-        ++chosen;
-        const char* name = g_source_get_name(g_main_current_source());
-        sourceOfAction = name != nullptr ? name : "";
-      },
-      "");
+  auto counted = std::make_shared<MenuEntry>("Count", [&] {
+    ++chosen;
+    const char* name = g_source_get_name(g_main_current_source());
+    sourceOfAction = name != nullptr ? name : "";
+  });
   menu->addEntry(counted);
   auto clicked = [](std::uint32_t id) {
     return g_variant_new("(isvu)", gint32(id), "clicked", g_variant_new_int32(0), 0u);
@@ -215,16 +211,13 @@ TEST_F(DbusMenuExporterTest, AClickRunsTheActionLaterOnTheMainLoop) {
 TEST_F(DbusMenuExporterTest, AnActionMayReplaceTheMenuAndTheOldOneIsLetGo) {
   auto first = std::make_shared<Menu>();
   std::weak_ptr<Menu> firstMenu = first;
-  auto rebuilt = std::make_shared<MenuEntry>("Rebuilt", nullptr, "");
-  first->addEntry(std::make_shared<MenuEntry>(
-      "Rebuild",
-      [&] {
-        ++chosen;
-        auto second = std::make_shared<Menu>();
-        second->addEntry(rebuilt);
-        exporter.setMenu(second);
-      },
-      ""));
+  auto rebuilt = std::make_shared<MenuEntry>("Rebuilt", nullptr);
+  first->addEntry(std::make_shared<MenuEntry>("Rebuild", [&] {
+    ++chosen;
+    auto second = std::make_shared<Menu>();
+    second->addEntry(rebuilt);
+    exporter.setMenu(second);
+  }));
   std::uint32_t rebuildId = std::get<std::shared_ptr<MenuEntry>>(first->rows()[0])->id();
   exporter.setMenu(std::move(first));
 

@@ -29,11 +29,10 @@ class MenuLayoutTest : public ::testing::Test {
 
   std::vector<MenuItem> items() const { return menuItems(&menu); }
 
-  std::shared_ptr<MenuEntry> price = std::make_shared<MenuEntry>("0.00001 BTC", nullptr, "");
-  std::shared_ptr<MenuEntry> rank = std::make_shared<MenuEntry>("Rank_1", nullptr, "");
-  std::shared_ptr<MenuEntry> untitled = std::make_shared<MenuEntry>("", nullptr, "");
-  std::shared_ptr<MenuEntry> quit = std::make_shared<MenuEntry>(
-      "Quit", [] {}, "");
+  std::shared_ptr<MenuEntry> price = std::make_shared<MenuEntry>("0.00001 BTC", nullptr);
+  std::shared_ptr<MenuEntry> rank = std::make_shared<MenuEntry>("Rank_1", nullptr);
+  std::shared_ptr<MenuEntry> untitled = std::make_shared<MenuEntry>("", nullptr);
+  std::shared_ptr<MenuEntry> quit = std::make_shared<MenuEntry>("Quit", [] {});
   Menu menu;
   std::string separators[2];
 };
@@ -78,13 +77,13 @@ TEST_F(MenuLayoutTest, PropertyNamesKeepOnlyThoseProperties) {
 }
 
 TEST(MenuItems, AnEntryKeepsItsIdWhereverItMovesInANewMenu) {
-  auto reused = std::make_shared<MenuEntry>("Rank: 1", nullptr, "");
+  auto reused = std::make_shared<MenuEntry>("Rank: 1", nullptr);
   auto first = std::make_unique<Menu>();
   first->addEntry(reused);
   std::vector<MenuItem> before = menuItems(first.get());
   first.reset();  // lets the entry go, as the item does with a replaced menu
   Menu second;
-  second.addEntry(std::make_shared<MenuEntry>("new", nullptr, ""));
+  second.addEntry(std::make_shared<MenuEntry>("new", nullptr));
   second.addSeparator();
   second.addEntry(reused);
   std::vector<MenuItem> after = menuItems(&second);

@@ -20,10 +20,9 @@ struct Failure {
 template <typename T = std::monostate>
 class [[nodiscard]] Result {
  public:
-  Result()
-    requires std::is_same_v<T, std::monostate>
+  Result() requires std::is_same_v<T, std::monostate>
   = default;
-  Result(T value) : content_(std::move(value)) {}  // NOLINT: implicit on purpose
+  Result(T value) : content_(std::move(value)) {}            // NOLINT: implicit on purpose
   Result(Failure failure) : content_(std::move(failure)) {}  // NOLINT
 
   explicit operator bool() const { return std::holds_alternative<T>(content_); }
