@@ -5,4 +5,4 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUILLBAR_BUILD_DIR:-$here/build}
 cmake -S "$here" -B "$build" -G Ninja "$@"
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "${QUILLBAR_JOBS:-$(nproc)}"

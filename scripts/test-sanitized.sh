@@ -9,7 +9,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUILLBAR_SANITIZE_BUILD_DIR:-$here/build-sanitize}
-jobs=$(nproc)
+jobs=${QUILLBAR_JOBS:-$(nproc)}
 
 cmake -S "$here" -B "$build" -G Ninja -DQUILLBAR_SANITIZE=ON -DQUILLBAR_BUILD_TESTS=ON \
   -DQUILLBAR_BUILD_BENCHMARKS=OFF >/dev/null

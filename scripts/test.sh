@@ -27,7 +27,7 @@ stage() {
 stage "formatting" "$here/scripts/check-format.sh"
 stage "build" "$here/scripts/build.sh"
 if [ "$failed" -eq 0 ] || [ -x "$build/src/platform/linux/quillbar" ]; then
-  stage "unit and end-to-end tests" ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+  stage "unit and end-to-end tests" ctest --test-dir "$build" --output-on-failure -j "${QUILLBAR_JOBS:-$(nproc)}"
   stage "package test" "$here/tests/package/run-package-test.sh"
   stage "sanitized tests" "$here/scripts/test-sanitized.sh"
   stage "fuzzing" "$here/scripts/run-fuzzer.sh" 60
