@@ -19,7 +19,7 @@ std::string commandOutput(const std::string& command) {
 }  // namespace
 
 PanelClient::PanelClient(const std::string& busAddress, int itemProcessId)
-    : busAddress_(busAddress), itemBusName_("org.kde.StatusNotifierItem-" + std::to_string(itemProcessId) + "-1") {
+    : busAddress_(busAddress), itemProcessId_(itemProcessId) {
   GError* error = nullptr;
   connection_ = g_dbus_connection_new_for_address_sync(
       busAddress.c_str(),
@@ -35,8 +35,34 @@ PanelClient::PanelClient(const std::string& busAddress, int itemProcessId)
 
 PanelClient::~PanelClient() { g_object_unref(connection_); }
 
+const std::string& PanelClient::itemBusName() {
+  if (!itemBusName_.empty()) return itemBusName_;
+  GVariant* names = g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "ListNames", nullptr, G_VARIANT_TYPE("(as)"),
+                                                G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  if (names == nullptr) return itemBusName_;
+  GVariantIter* iter = nullptr;
+  g_variant_get(names, "(as)", &iter);
+  const gchar* name = nullptr;
+  while (itemBusName_.empty() && g_variant_iter_next(iter, "&s", &name)) {
+    if (name[0] != ':') continue;
+    GVariant* owner =
+        g_dbus_connection_call_sync(connection_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                    "org.freedesktop.DBus", "GetConnectionUnixProcessID", g_variant_new("(s)", name),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    guint32 processId = 0;
+    if (owner != nullptr) g_variant_get(owner, "(u)", &processId);
+    if (owner != nullptr) g_variant_unref(owner);
+    if (processId == static_cast<guint32>(itemProcessId_)) itemBusName_ = name;
+  }
+  g_variant_iter_free(iter);
+  g_variant_unref(names);
+  return itemBusName_;
+}
+
 GVariant* PanelClient::call(const char* path, const char* interface, const char* method, GVariant* parameters,
                             const char* replyType, std::chrono::milliseconds timeout) {
+  if (itemBusName().empty()) return nullptr;
   return g_dbus_connection_call_sync(connection_, itemBusName_.c_str(), path, interface, method, parameters,
                                      G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE,
                                      static_cast<int>(timeout.count()), nullptr, nullptr);
@@ -57,6 +83,7 @@ std::optional<std::string> PanelClient::label(std::chrono::milliseconds timeout)
 // dbusmenu-dumper prints the layout as nested blocks, one property a line:
 // `"label": 'text'` for an entry, `"type": 'separator'` for a separator.
 std::vector<std::string> PanelClient::dumpedMenuRows() {
+  if (itemBusName().empty()) return {};
   std::string output = commandOutput("DBUS_SESSION_BUS_ADDRESS='" + busAddress_ +
                                      "' timeout 10 /usr/libexec/dbusmenu-dumper --dbus-name=" + itemBusName_ +
                                      " --dbus-object=/MenuBar 2>/dev/null");
