@@ -41,6 +41,9 @@ class EndToEndFixture : public ::testing::Test {
   std::size_t tickerRequestCount() { return tickerRequestArrivals().size(); }
   std::vector<std::chrono::steady_clock::time_point> tickerRequestArrivals();
 
+  // The program startQuillbar runs: the release binary, or the one on the
+  // fast schedule for tests that wait for a second fetch.
+  std::string executable = QUILLBAR_EXECUTABLE;
   std::unique_ptr<PrivateSessionBus> bus = std::make_unique<PrivateSessionBus>();
   std::unique_ptr<TickerFixtureProcess> fixture;
   std::unique_ptr<ChildProcess> quillbar;
