@@ -447,7 +447,7 @@ TEST_F(DbusMenuExporterTest, AnswersTheOtherMenuMethodsAndProperties) {
 // its object before reading the next, so by then every call sent before the
 // Ping waits in its object's main context.
 GDBusMessage* noticePing(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer pinged) {
-  if (incoming && g_strcmp0(g_dbus_message_get_member(message), "Ping") == 0) {
+  if (incoming && g_strcmp0(g_dbus_message_get_member(message), names::freedesktop::kMethodPing) == 0) {
     static_cast<std::atomic<bool>*>(pinged)->store(true);
     g_main_context_wakeup(nullptr);
   }
@@ -502,7 +502,7 @@ TEST(DbusMenuExporterAboutToShow, SendsAChangeNotYetAnnouncedBeforeItsReplyAndSa
         reply->done = true;
       },
       &answer);
-  g_dbus_connection_call(panel.connection(), exporterName.c_str(), "/", "org.freedesktop.DBus.Peer", "Ping", nullptr,
+  g_dbus_connection_call(panel.connection(), exporterName.c_str(), "/", names::freedesktop::kPeerInterface, names::freedesktop::kMethodPing, nullptr,
                          nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr, nullptr);
   ASSERT_TRUE(runMainLoopUntil([&] { return pinged.load(); }));
 
@@ -515,7 +515,7 @@ TEST(DbusMenuExporterAboutToShow, SendsAChangeNotYetAnnouncedBeforeItsReplyAndSa
   g_dbus_connection_remove_filter(connection.get(), filter);
   // Announced once, not again when the announcement's own turn comes: a
   // second signal would arrive before the answer to this.
-  ASSERT_TRUE(panel.call(exporterName, "/", "org.freedesktop.DBus.Peer", "Ping", nullptr).ok());
+  ASSERT_TRUE(panel.call(exporterName, "/", names::freedesktop::kPeerInterface, names::freedesktop::kMethodPing, nullptr).ok());
   EXPECT_EQ(panel.signalNames(), std::vector<std::string>{"ItemsPropertiesUpdated"});
 }
 

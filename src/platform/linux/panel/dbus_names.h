@@ -87,6 +87,10 @@ inline constexpr char kInterface[] = "org.freedesktop.DBus";
 inline constexpr char kMethodListNames[] = "ListNames";
 inline constexpr char kMethodGetNameOwner[] = "GetNameOwner";
 inline constexpr char kMethodGetConnectionUnixProcessId[] = "GetConnectionUnixProcessID";
+inline constexpr char kMethodRequestName[] = "RequestName";
+
+inline constexpr char kPeerInterface[] = "org.freedesktop.DBus.Peer";
+inline constexpr char kMethodPing[] = "Ping";
 
 inline constexpr char kPropertiesInterface[] = "org.freedesktop.DBus.Properties";
 inline constexpr char kMethodGet[] = "Get";
