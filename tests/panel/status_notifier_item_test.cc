@@ -264,16 +264,16 @@ class ScriptedWatcher {
   };
 
   ScriptedWatcher(GDBusConnection* connection, bool refuse) : connection_(connection), refuse_(refuse) {
-    static const char xml[] =
+    static const char kXml[] =
         "<node><interface name='org.kde.StatusNotifierWatcher'>"
         "<method name='RegisterStatusNotifierItem'><arg name='service' type='s' direction='in'/></method>"
         "<property name='RegisteredStatusNotifierItems' type='as' access='read'/>"
         "<signal name='StatusNotifierItemUnregistered'><arg type='s'/></signal>"
         "</interface></node>";
-    node_ = g_dbus_node_info_new_for_xml(xml, nullptr);
-    static const GDBusInterfaceVTable vtable{onMethodCall, onGetProperty, nullptr, {}};
+    node_ = g_dbus_node_info_new_for_xml(kXml, nullptr);
+    static const GDBusInterfaceVTable kVtable{onMethodCall, onGetProperty, nullptr, {}};
     registration_ = g_dbus_connection_register_object(connection, watcher_names::kObjectPath, node_->interfaces[0],
-                                                      &vtable, this, nullptr, nullptr);
+                                                      &kVtable, this, nullptr, nullptr);
     owner_ = g_bus_own_name_on_connection(connection, watcher_names::kBusName, G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
                                           nullptr, nullptr, nullptr);
   }

@@ -26,9 +26,9 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, std::string 
     : connection_(G_DBUS_CONNECTION(g_object_ref(connection))),
       state_{std::nullopt, iconThemePath, coinPixmaps()},
       menuExporter_(connection, std::move(iconThemePath)) {
-  static const GDBusInterfaceVTable vtable{onMethodCall, onGetProperty, nullptr, {}};
+  static const GDBusInterfaceVTable kVtable{onMethodCall, onGetProperty, nullptr, {}};
   Result<ExportedObject> exported = ExportedObject::create(connection, item_names::kObjectPath,
-                                                           introspection_xml::kStatusNotifierItem, &vtable, this);
+                                                           introspection_xml::kStatusNotifierItem, &kVtable, this);
   if (!exported) {
     // Nothing for a panel to show: no registration either.
     reportProblem("cannot export the status item: " + exported.failure().reason);
