@@ -1,6 +1,7 @@
 #include "platform/linux/panel/status_notifier_item.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -339,19 +340,52 @@ class ScriptedWatcher {
   std::vector<std::string> listed_;
 };
 
-TEST_F(StatusNotifierItemTest, RegistersByObjectPathOnItsOwnConnectionAndOwnsNoItemName) {
+bool nameHasOwner(TestBusClient& client, const std::string& name) {
+  TestBusClient::Reply reply =
+      client.call(names::freedesktop::kBusName, names::freedesktop::kObjectPath, names::freedesktop::kInterface,
+                  names::freedesktop::kMethodNameHasOwner, g_variant_new("(s)", name.c_str()));
+  gboolean owned = FALSE;
+  if (reply.ok()) g_variant_get(reply.value.get(), "(b)", &owned);
+  return owned;
+}
+
+TEST_F(StatusNotifierItemTest, RegistersByObjectPathOnItsOwnConnectionAndOwnsItsNameForTools) {
   ScriptedWatcher watcher(panel.connection(), false);
   StatusNotifierItem item(itemConnection.get(), "");
   ASSERT_TRUE(runMainLoopUntil([&] { return !watcher.registrations().empty(); }));
   EXPECT_EQ(watcher.registrations()[0].service, item_names::kObjectPath);
   EXPECT_EQ(watcher.registrations()[0].sender, itemName);
+  EXPECT_TRUE(item.busName().starts_with("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-"));
+  EXPECT_TRUE(pollWithMainLoop([&] { return nameHasOwner(panel, item.busName()); }, 5s));
+}
 
-  TestBusClient::Reply names =
-      panel.call(names::freedesktop::kBusName, names::freedesktop::kObjectPath, names::freedesktop::kInterface,
-                 names::freedesktop::kMethodListNames, nullptr);
-  ASSERT_TRUE(names.ok()) << names.errorMessage;
-  VariantPointer list(g_variant_get_child_value(names.value.get(), 0));
-  for (const std::string& name : strings(list.get())) EXPECT_FALSE(name.starts_with("org.kde.StatusNotifierItem"));
+// The name the next item of this process will ask for: the counter at the
+// end goes up by one.
+std::string nameAfter(const std::string& busName) {
+  std::size_t dash = busName.rfind('-');
+  return busName.substr(0, dash + 1) + std::to_string(std::stoi(busName.substr(dash + 1)) + 1);
+}
+
+TEST_F(StatusNotifierItemTest, ANameHeldByAnotherDoesNotKeepTheItemFromThePanel) {
+  std::string taken;
+  {
+    StatusNotifierItem earlier(itemConnection.get(), "");
+    taken = nameAfter(earlier.busName());
+  }
+  bool squatting = false;
+  guint squatter = g_bus_own_name_on_connection(
+      panel.connection(), taken.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
+      [](GDBusConnection*, const gchar*, gpointer flag) { *static_cast<bool*>(flag) = true; }, nullptr, &squatting,
+      nullptr);
+  ASSERT_TRUE(runMainLoopUntil([&] { return squatting; }));
+  ScriptedWatcher watcher(panel.connection(), false);
+  CapturedStandardError errors;
+  StatusNotifierItem item(itemConnection.get(), "");
+  ASSERT_EQ(item.busName(), taken);
+  EXPECT_TRUE(runMainLoopUntil([&] { return watcher.registrations().size() == 1; }));
+  EXPECT_EQ(watcher.registrations()[0].sender, itemName);
+  EXPECT_EQ(errors.text(), "");
+  g_bus_unown_name(squatter);
 }
 
 // The gaps between registrations, each at least the one the schedule asks.

@@ -1,6 +1,9 @@
 #include "platform/linux/panel/status_notifier_item.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "platform/linux/panel/dbus_names.h"
@@ -11,6 +14,11 @@ namespace quillbar::platform::linux_desktop {
 namespace {
 
 namespace item_names = dbus_names::status_notifier_item;
+
+std::string nextItemBusName() {
+  static std::atomic<int> itemCount{0};
+  return item_names::kBusNamePrefix + std::to_string(getpid()) + "-" + std::to_string(++itemCount);
+}
 
 // A couple of sizes: small panels take 22, large ones and waybar the largest.
 std::vector<IconPixmap> coinPixmaps() { return {coinPixmap(22), coinPixmap(48)}; }
@@ -24,6 +32,7 @@ bool contains(const std::vector<const char*>& names, const char* name) {
 StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, std::string iconThemePath,
                                        ReregistrationSchedule schedule)
     : connection_(G_DBUS_CONNECTION(g_object_ref(connection))),
+      busName_(nextItemBusName()),
       state_{std::nullopt, iconThemePath, coinPixmaps()},
       menuExporter_(connection, std::move(iconThemePath)) {
   static const GDBusInterfaceVTable kVtable{onMethodCall, onGetProperty, nullptr, {}};
@@ -35,6 +44,10 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, std::string 
     return;
   }
   exported_.emplace(std::move(exported.value()));
+  // Nothing waits for the name, and nothing is lost without it: panels take
+  // the item by its path on this connection.
+  busNameOwnerId_ = g_bus_own_name_on_connection(connection, busName_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
+                                                 nullptr, nullptr, nullptr);
   // Last, once both objects are on the bus.
   watcherRegistration_.emplace(connection, item_names::kObjectPath, schedule);
 }
@@ -42,6 +55,7 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, std::string 
 StatusNotifierItem::~StatusNotifierItem() {
   // Out of the watcher's list first, then off the bus.
   watcherRegistration_.reset();
+  if (busNameOwnerId_ != 0) g_bus_unown_name(busNameOwnerId_);
   exported_.reset();
 }
 
