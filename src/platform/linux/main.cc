@@ -2,9 +2,9 @@
 // gives control to the main loop. Reads no arguments of its own.
 
 #include <gio/gio.h>
+#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -19,6 +19,7 @@
 #include "platform/linux/network/route_table_reachability.h"
 #include "platform/linux/panel/dbus_status_bar.h"
 #include "platform/linux/panel/icon_theme_path.h"
+#include "platform/linux/problem_report.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ const char* environmentVariable(const char* name) { return std::getenv(name); }
 void confineAfterStartUp() {
   auto policy = defaultConfinementPolicy(environmentVariable, kApiPort, runningIconThemePath());
   ConfinementReport report = confineProcess(policy);
-  if (!report.complete()) std::fprintf(stderr, "quillbar: %s\n", report.text().c_str());
+  if (!report.complete()) reportProblem(report.text());
 }
 
 // GDBus would raise SIGTERM when the bus goes, which reads as a Quit; the
@@ -72,7 +73,7 @@ int main() {
   GlibTimers timers;
   RouteTableReachability reachability;
   CurlHttpClient httpClient;
-  ConsoleOutput standardOutput;
+  ConsoleOutput standardOutput(STDOUT_FILENO);
   IcuTextFormatting textFormatting(environmentVariable);
 
   auto delegate = quillbar::AppDelegate::create(
