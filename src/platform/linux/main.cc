@@ -1,12 +1,11 @@
 // The process entry: builds the Linux platform, hands it to the delegate and
 // gives control to the main loop. Reads no arguments of its own.
 
-#include <gio/gio.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <string>
+#include <functional>
 
 #include "app/app_delegate.h"
 #include "platform/linux/confinement/confine_process.h"
@@ -20,25 +19,13 @@
 #include "platform/linux/panel/dbus_status_bar.h"
 #include "platform/linux/panel/icon_theme_path.h"
 #include "platform/linux/problem_report.h"
+#include "platform/linux/session_bus.h"
 
 namespace {
 
 using namespace quillbar::platform::linux_desktop;
 
-// The session bus, or null with the reason in `reason`.
-GDBusConnection* connectSessionBus(std::string& reason) {
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (bus == nullptr) {
-    reason = error->message;
-    g_error_free(error);
-  }
-  return bus;
-}
-
-void onBusClosed(GDBusConnection*, gboolean, GError*, gpointer application) {
-  static_cast<MainLoopApplication*>(application)->fail("the session bus went away; the panel item is gone");
-}
+constexpr int kFailureStatus = 1;
 
 // The ticker URL is https with no port of its own.
 constexpr std::uint16_t kApiPort = 443;
@@ -54,35 +41,39 @@ void confineAfterStartUp() {
   if (!report.complete()) reportProblem(report.text());
 }
 
-// GDBus would raise SIGTERM when the bus goes, which reads as a Quit; the
-// bus going away is a failure.
-void failWhenBusCloses(GDBusConnection* bus, MainLoopApplication& application) {
-  g_dbus_connection_set_exit_on_close(bus, FALSE);
-  g_signal_connect(bus, "closed", G_CALLBACK(onBusClosed), &application);
+// Runs the delegate until Quit, a signal or a failure. afterLoop runs as soon
+// as the loop has ended, before the platform lets go of what may hold on for
+// a while (a request still waiting for the network).
+int runDelegate(MainLoopApplication& application, quillbar::platform::StatusBar& statusBar,
+                quillbar::platform::StandardOutput& outputLines, const std::function<void()>& afterLoop) {
+  GlibTimers timers;
+  RouteTableReachability reachability;
+  CurlHttpClient httpClient;
+  IcuTextFormatting textFormatting(environmentVariable);
+
+  auto delegate = quillbar::AppDelegate::create(
+      {statusBar, timers, application, reachability, httpClient, outputLines, textFormatting});
+  delegate->applicationDidFinishLaunching();
+  confineAfterStartUp();
+  application.endOnTerminationSignals();
+  int exitStatus = application.run();
+  delegate->applicationWillTerminate();
+  afterLoop();
+  return exitStatus;
 }
 
 }  // namespace
 
 int main() {
   MainLoopApplication application;
-  std::string busUnreachableReason;
-  GDBusConnection* bus = connectSessionBus(busUnreachableReason);
-  if (bus != nullptr) failWhenBusCloses(bus, application);
-
-  DbusStatusBar statusBar(bus, busUnreachableReason);
-  GlibTimers timers;
-  RouteTableReachability reachability;
-  CurlHttpClient httpClient;
-  ConsoleOutput standardOutput(STDOUT_FILENO);
-  IcuTextFormatting textFormatting(environmentVariable);
-
-  auto delegate = quillbar::AppDelegate::create(
-      {statusBar, timers, application, reachability, httpClient, standardOutput, textFormatting});
-  delegate->applicationDidFinishLaunching();
-  confineAfterStartUp();
-  application.endOnTerminationSignals();
-  int exitStatus = application.run();
-  delegate->applicationWillTerminate();
-  if (bus != nullptr) g_object_unref(bus);
-  return exitStatus;
+  Result<SessionBus> bus = SessionBus::connect(application);
+  if (!bus) {
+    reportProblem(bus.failure().reason);
+    return kFailureStatus;
+  }
+  DbusStatusBar statusBar(bus.value().connection());
+  ConsoleOutput outputLines(STDOUT_FILENO);
+  // The item leaves the panel at once, not when the last pending request
+  // lets go of the delegate that holds it.
+  return runDelegate(application, statusBar, outputLines, [&bus] { bus.value().leave(); });
 }
