@@ -1,13 +1,17 @@
-// The process entry: builds the Linux platform, hands it to the delegate and
-// gives control to the main loop. Reads no arguments of its own.
+// The process entry: reads the command line, builds the Linux platform for
+// the panel or for a text bar, hands it to the delegate and gives control to
+// the main loop.
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <string>
 
 #include "app/app_delegate.h"
+#include "platform/linux/command_line.h"
 #include "platform/linux/confinement/confine_process.h"
 #include "platform/linux/confinement/default_confinement_policy.h"
 #include "platform/linux/console_output.h"
@@ -20,12 +24,16 @@
 #include "platform/linux/panel/icon_theme_path.h"
 #include "platform/linux/problem_report.h"
 #include "platform/linux/session_bus.h"
+#include "platform/linux/text_bar/text_status_bar.h"
+#include "platform/linux/write_all.h"
 
 namespace {
 
 using namespace quillbar::platform::linux_desktop;
 
 constexpr int kFailureStatus = 1;
+// As for every Unix program that was called wrongly.
+constexpr int kUsageStatus = 2;
 
 // The ticker URL is https with no port of its own.
 constexpr std::uint16_t kApiPort = 443;
@@ -62,10 +70,7 @@ int runDelegate(MainLoopApplication& application, quillbar::platform::StatusBar&
   return exitStatus;
 }
 
-}  // namespace
-
-int main() {
-  MainLoopApplication application;
+int runOnPanel(MainLoopApplication& application) {
   Result<SessionBus> bus = SessionBus::connect(application);
   if (!bus) {
     reportProblem(bus.failure().reason);
@@ -76,4 +81,43 @@ int main() {
   // The item leaves the panel at once, not when the last pending request
   // lets go of the delegate that holds it.
   return runDelegate(application, statusBar, outputLines, [&bus] { bus.value().leave(); });
+}
+
+int runInTextBar(MainLoopApplication& application, TextBarFormat format) {
+  TextStatusBar statusBar(format, STDOUT_FILENO,
+                          {.closedByReader = [&application] { application.terminate(); },
+                           .failed = [&application](const Failure& failure) { application.fail(failure.reason); }});
+  // Standard output carries the bar's lines alone.
+  ConsoleOutput outputLines(STDERR_FILENO);
+  return runDelegate(application, statusBar, outputLines, [] {});
+}
+
+int answer(const std::string& text) {
+  Done written = writeAll(STDOUT_FILENO, text);
+  if (!written) reportProblem("cannot write the answer: " + written.failure().reason);
+  return written ? EXIT_SUCCESS : kFailureStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Result<CommandLine> commandLine = readCommandLine({argv + 1, argv + argc});
+  if (!commandLine) {
+    reportProblem(commandLine.failure().reason);
+    return kUsageStatus;
+  }
+  switch (commandLine.value().action) {
+    case CommandLine::Action::kShowHelp:
+      return answer(helpText());
+    case CommandLine::Action::kShowVersion:
+      return answer(versionText());
+    case CommandLine::Action::kRun:
+      break;
+  }
+  // A write to a pipe whose reader is gone fails with EPIPE instead of
+  // killing the process: a text bar that closes is an ordinary end.
+  std::signal(SIGPIPE, SIG_IGN);
+  MainLoopApplication application;
+  const auto& textBar = commandLine.value().textBar;
+  return textBar ? runInTextBar(application, *textBar) : runOnPanel(application);
 }

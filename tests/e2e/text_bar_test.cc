@@ -1,0 +1,148 @@
+#include <signal.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "e2e/support/end_to_end_fixture.h"
+#include "e2e/support/new_bus_connections.h"
+
+namespace quillbar::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::IsEmpty;
+
+const std::string kWaybarWaiting = R"({"text":"Fetching price...","tooltip":"","class":"waiting"})";
+const std::string kWaybarShowing =
+    R"({"text":"Quillar: $3.42","tooltip":"0.00008123 BTC\n\n1h: -0.52%\n24h: 2.17%\n7d: -11.03%\n\n)"
+    R"(Market Cap: $1,234,567,890.00\nRank: 7\n\nUpdated: 1/01/2018 00:00 AM","class":"showing"})";
+
+// How far the ticker answers take the bar.
+enum class Road {
+  Typical,     // held at first, then the good answer
+  NoJson,      // an HTML error page, twice
+  WrongShape,  // a JSON object, twice
+};
+
+struct BarCase {
+  const char* name;
+  const char* option;
+  Road road;
+  std::vector<std::string> output;
+  std::vector<std::string> errors;
+};
+
+void PrintTo(const BarCase& bar, std::ostream* out) { *out << bar.name; }
+
+class TextBar : public EndToEndFixture {
+ protected:
+  // quillbar for a text bar, with a private session bus in its environment
+  // all the same, so that anything it put there would be seen.
+  void startBar(const std::string& option) {
+    connections_.emplace(bus->connect().get());
+    startQuillbar(bus->address(), {option});
+  }
+
+  bool outputReaches(std::size_t count) {
+    return pollWithMainLoop([&] { return quillbar->outputTexts().size() >= count; }, 5s);
+  }
+
+  // Nothing joined the bus since startBar(): quillbar never connected.
+  std::vector<std::string> connectionsToTheBus() {
+    runMainLoopFor(100ms);
+    return connections_->names();
+  }
+
+ private:
+  std::optional<NewBusConnections> connections_;
+};
+
+class BarRoad : public TextBar, public ::testing::WithParamInterface<BarCase> {};
+
+// Byte for byte: every line, nothing more on either stream.
+TEST_P(BarRoad, WritesTheBarLinesOnStandardOutputAndTheFailureLinesOnStandardError) {
+  const BarCase& bar = GetParam();
+  switch (bar.road) {
+    case Road::Typical:
+      startFixture("hold");
+      startBar(bar.option);
+      ASSERT_TRUE(requestsReach(1, 5s));
+      ASSERT_TRUE(outputReaches(1));
+      fixture->setScenario("good");
+      ASSERT_TRUE(outputReaches(2));
+      break;
+    case Road::NoJson:
+      startFixture("html-error");
+      startBar(bar.option);
+      ASSERT_TRUE(pollWithMainLoop([&] { return quillbar->errorTexts().size() >= 4; }, 6s));
+      break;
+    case Road::WrongShape:
+      startFixture("json-object");
+      startBar(bar.option);
+      ASSERT_TRUE(requestsReach(2, 6s));
+      break;
+  }
+  runMainLoopFor(300ms);
+  EXPECT_EQ(quillbar->outputTexts(), bar.output);
+  EXPECT_EQ(firstLines(complaints(*quillbar), 4), bar.errors);
+  EXPECT_THAT(connectionsToTheBus(), IsEmpty());
+  EXPECT_FALSE(quillbar->exitStatus().has_value()) << "quillbar ended";
+}
+
+const std::vector<std::string> kTwoFailures{"data pull failed", "nil", "data pull failed", "nil"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BarRoad,
+    ::testing::Values(
+        BarCase{"WaybarTypicalRoad", "--bar=waybar", Road::Typical, {kWaybarWaiting, kWaybarShowing}, {}},
+        BarCase{"PlainTypicalRoad", "--bar=plain", Road::Typical, {"Fetching price...", "Quillar: $3.42"}, {}},
+        BarCase{"WaybarNoJson", "--bar=waybar", Road::NoJson, {kWaybarWaiting}, kTwoFailures},
+        BarCase{"PlainNoJson", "--bar=plain", Road::NoJson, {"Fetching price..."}, kTwoFailures},
+        BarCase{"WaybarWrongShape", "--bar=waybar", Road::WrongShape, {kWaybarWaiting}, {}},
+        BarCase{"PlainWrongShape", "--bar=plain", Road::WrongShape, {"Fetching price..."}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// How the bar's side ends quillbar.
+enum class BarEnd { Sigterm, Sigint, OutputClosed };
+
+struct EndCase {
+  const char* name;
+  BarEnd end;
+};
+
+void PrintTo(const EndCase& end, std::ostream* out) { *out << end.name; }
+
+class BarEnds : public TextBar, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(BarEnds, TheProcessWithStatusZeroAndNoWord) {
+  startFixture("good");
+  startBar("--bar=plain");
+  ASSERT_TRUE(outputReaches(2));
+  switch (GetParam().end) {
+    case BarEnd::Sigterm:
+      quillbar->sendSignal(SIGTERM);
+      break;
+    case BarEnd::Sigint:
+      quillbar->sendSignal(SIGINT);
+      break;
+    case BarEnd::OutputClosed:
+      quillbar->closeOutput();
+      break;
+  }
+  ASSERT_TRUE(quillbar->waitForExit(5s));
+  EXPECT_EQ(quillbar->exitStatus(), 0);
+  EXPECT_THAT(complaints(*quillbar), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, BarEnds,
+                         ::testing::Values(EndCase{"Sigterm", BarEnd::Sigterm}, EndCase{"Sigint", BarEnd::Sigint},
+                                           EndCase{"OutputClosed", BarEnd::OutputClosed}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quillbar::testing
