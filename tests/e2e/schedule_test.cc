@@ -80,7 +80,8 @@ class SilentListener {
   SilentListener() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
     int reuse = 1;
     setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-    sockaddr_in address{.sin_family = AF_INET, .sin_port = htons(443), .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
+    sockaddr_in address{
+        .sin_family = AF_INET, .sin_port = htons(443), .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
     listening_ = bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(socket_, 16) == 0;
   }
   SilentListener(const SilentListener&) = delete;
@@ -122,11 +123,10 @@ TEST_P(AStallingService, GetsOneConnectionAtATimeAndTheNextOnlyAfterTheFirstFail
   EXPECT_EQ(panel->label(), "Fetching price...");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Stalls, AStallingService,
-    ::testing::Values(StallCase{"before the TLS handshake", true, 10s, 15s},
-                      StallCase{"after the request", false, 30s, 40s}),
-    DescribedCaseName{});
+INSTANTIATE_TEST_SUITE_P(Stalls, AStallingService,
+                         ::testing::Values(StallCase{"before the TLS handshake", true, 10s, 15s},
+                                           StallCase{"after the request", false, 30s, 40s}),
+                         DescribedCaseName{});
 
 TEST_F(EndToEndFixture, ARegularFetchThatFoundNoNetworkRunsAtTheFirstTickThatFindsIt) {
   executable = QUILLBAR_FAST_SCHEDULE_EXECUTABLE;  // regular fetches every 7 s, retries every 2 s
