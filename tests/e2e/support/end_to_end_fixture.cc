@@ -30,7 +30,7 @@ void EndToEndFixture::startFixture(const std::string& scenario, const std::strin
 
 void EndToEndFixture::startQuillbar(const std::string& busAddress, const std::vector<std::string>& arguments) {
   const std::string home = bus->directory().string();
-  std::vector<std::string> argv{QUILLBAR_EXECUTABLE};
+  std::vector<std::string> argv{executable};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   quillbar = std::make_unique<ChildProcess>(
       argv, std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + busAddress, "HOME=" + home,
