@@ -1,4 +1,4 @@
-#include <ostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +7,7 @@
 
 #include "e2e/support/end_to_end_fixture.h"
 #include "e2e/support/new_bus_connections.h"
+#include "support/case_name.h"
 
 namespace quillbar::testing {
 namespace {
@@ -19,14 +20,12 @@ using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
 struct ArgumentsCase {
-  const char* name;
+  const char* description;
   std::vector<std::string> arguments;
   int exitStatus;
   // The first line of standard output; none when nothing is expected there.
   std::optional<std::string> firstOutputLine;
 };
-
-void PrintTo(const ArgumentsCase& arguments, std::ostream* out) { *out << arguments.name; }
 
 // Each case runs quillbar with a watcher on its session bus: whatever the
 // command line, nothing of quillbar may join the bus when it only answers.
@@ -55,18 +54,18 @@ TEST_P(CommandLine, AnswersAndEndsWithoutTouchingTheBus) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
     ::testing::Values(
-        ArgumentsCase{"Help", {"--help"}, 0, "usage: quillbar [--bar=waybar | --bar=plain] | --help | --version"},
-        ArgumentsCase{"Version", {"--version"}, 0, "quillbar " QUILLBAR_VERSION},
-        ArgumentsCase{"HelpBeforeABar",
+        ArgumentsCase{"help", {"--help"}, 0, "usage: quillbar [--bar=waybar | --bar=plain] | --help | --version"},
+        ArgumentsCase{"version", {"--version"}, 0, "quillbar " QUILLBAR_VERSION},
+        ArgumentsCase{"help before a bar",
                       {"--bar=plain", "--help"},
                       0,
                       "usage: quillbar [--bar=waybar | --bar=plain] | --help | --version"},
-        ArgumentsCase{"UnknownOption", {"--frobnicate"}, 2, std::nullopt},
-        ArgumentsCase{"UnknownBar", {"--bar=xmobar"}, 2, std::nullopt},
-        ArgumentsCase{"BarWithoutItsValue", {"--bar", "waybar"}, 2, std::nullopt},
-        ArgumentsCase{"AnOperand", {"quillar"}, 2, std::nullopt},
-        ArgumentsCase{"UnknownBesideHelp", {"--help", "-x"}, 2, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+        ArgumentsCase{"unknown option", {"--frobnicate"}, 2, std::nullopt},
+        ArgumentsCase{"unknown bar", {"--bar=xmobar"}, 2, std::nullopt},
+        ArgumentsCase{"bar without its value", {"--bar", "waybar"}, 2, std::nullopt},
+        ArgumentsCase{"an operand", {"quillar"}, 2, std::nullopt},
+        ArgumentsCase{"unknown beside help", {"--help", "-x"}, 2, std::nullopt}),
+    DescribedCaseName{});
 
 TEST(HelpText, NamesBothBarsTheEnvironmentAndTheManual) {
   ChildProcess quillbar({QUILLBAR_EXECUTABLE, "--help"});

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <ostream>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include "e2e/support/end_to_end_fixture.h"
 #include "e2e/support/stalled_listener.h"
 #include "e2e/support/unanswered_name_server.h"
+#include "support/case_name.h"
 
 namespace quillbar::testing {
 namespace {
@@ -30,12 +30,10 @@ enum class Pending {
 enum class StopBy { Quit, Sigterm };
 
 struct StopCase {
-  const char* name;
+  const char* description;
   Pending pending;
   StopBy stopBy;
 };
-
-void PrintTo(const StopCase& stopCase, std::ostream* out) { *out << stopCase.name; }
 
 // When a name on the bus lost its owner, seen by a client of the bus.
 class NameOwnerWatch {
@@ -124,13 +122,13 @@ TEST_P(PromptExit, TheItemLeavesTheBusAtOnceAndTheProcessEndsWithStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(
     RequestStuck, PromptExit,
-    ::testing::Values(StopCase{"QuitDuringNameLookup", Pending::NameLookup, StopBy::Quit},
-                      StopCase{"SigtermDuringNameLookup", Pending::NameLookup, StopBy::Sigterm},
-                      StopCase{"QuitDuringTlsHandshake", Pending::TlsHandshake, StopBy::Quit},
-                      StopCase{"SigtermDuringTlsHandshake", Pending::TlsHandshake, StopBy::Sigterm},
-                      StopCase{"QuitWhileTheAnswerIsHeld", Pending::HeldAnswer, StopBy::Quit},
-                      StopCase{"SigtermWhileTheAnswerIsHeld", Pending::HeldAnswer, StopBy::Sigterm}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(StopCase{"Quit during a name lookup", Pending::NameLookup, StopBy::Quit},
+                      StopCase{"SIGTERM during a name lookup", Pending::NameLookup, StopBy::Sigterm},
+                      StopCase{"Quit during the TLS handshake", Pending::TlsHandshake, StopBy::Quit},
+                      StopCase{"SIGTERM during the TLS handshake", Pending::TlsHandshake, StopBy::Sigterm},
+                      StopCase{"Quit while the answer is held", Pending::HeldAnswer, StopBy::Quit},
+                      StopCase{"SIGTERM while the answer is held", Pending::HeldAnswer, StopBy::Sigterm}),
+    DescribedCaseName{});
 
 }  // namespace
 }  // namespace quillbar::testing

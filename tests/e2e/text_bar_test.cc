@@ -1,7 +1,6 @@
 #include <signal.h>
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 
 #include "e2e/support/end_to_end_fixture.h"
 #include "e2e/support/new_bus_connections.h"
+#include "support/case_name.h"
 
 namespace quillbar::testing {
 namespace {
@@ -30,14 +30,12 @@ enum class Road {
 };
 
 struct BarCase {
-  const char* name;
+  const char* description;
   const char* option;
   Road road;
   std::vector<std::string> output;
   std::vector<std::string> errors;
 };
-
-void PrintTo(const BarCase& bar, std::ostream* out) { *out << bar.name; }
 
 class TextBar : public EndToEndFixture {
  protected:
@@ -99,23 +97,21 @@ const std::vector<std::string> kTwoFailures{"data pull failed", "nil", "data pul
 INSTANTIATE_TEST_SUITE_P(
     Answers, BarRoad,
     ::testing::Values(
-        BarCase{"WaybarTypicalRoad", "--bar=waybar", Road::Typical, {kWaybarWaiting, kWaybarShowing}, {}},
-        BarCase{"PlainTypicalRoad", "--bar=plain", Road::Typical, {"Fetching price...", "Quillar: $3.42"}, {}},
-        BarCase{"WaybarNoJson", "--bar=waybar", Road::NoJson, {kWaybarWaiting}, kTwoFailures},
-        BarCase{"PlainNoJson", "--bar=plain", Road::NoJson, {"Fetching price..."}, kTwoFailures},
-        BarCase{"WaybarWrongShape", "--bar=waybar", Road::WrongShape, {kWaybarWaiting}, {}},
-        BarCase{"PlainWrongShape", "--bar=plain", Road::WrongShape, {"Fetching price..."}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+        BarCase{"waybar, typical road", "--bar=waybar", Road::Typical, {kWaybarWaiting, kWaybarShowing}, {}},
+        BarCase{"plain, typical road", "--bar=plain", Road::Typical, {"Fetching price...", "Quillar: $3.42"}, {}},
+        BarCase{"waybar, no JSON", "--bar=waybar", Road::NoJson, {kWaybarWaiting}, kTwoFailures},
+        BarCase{"plain, no JSON", "--bar=plain", Road::NoJson, {"Fetching price..."}, kTwoFailures},
+        BarCase{"waybar, wrong shape", "--bar=waybar", Road::WrongShape, {kWaybarWaiting}, {}},
+        BarCase{"plain, wrong shape", "--bar=plain", Road::WrongShape, {"Fetching price..."}, {}}),
+    DescribedCaseName{});
 
 // How the bar's side ends quillbar.
 enum class BarEnd { Sigterm, Sigint, OutputClosed };
 
 struct EndCase {
-  const char* name;
+  const char* description;
   BarEnd end;
 };
-
-void PrintTo(const EndCase& end, std::ostream* out) { *out << end.name; }
 
 class BarEnds : public TextBar, public ::testing::WithParamInterface<EndCase> {};
 
@@ -140,9 +136,9 @@ TEST_P(BarEnds, TheProcessWithStatusZeroAndNoWord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, BarEnds,
-                         ::testing::Values(EndCase{"Sigterm", BarEnd::Sigterm}, EndCase{"Sigint", BarEnd::Sigint},
-                                           EndCase{"OutputClosed", BarEnd::OutputClosed}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(EndCase{"SIGTERM", BarEnd::Sigterm}, EndCase{"SIGINT", BarEnd::Sigint},
+                                           EndCase{"the bar closing its end", BarEnd::OutputClosed}),
+                         DescribedCaseName{});
 
 }  // namespace
 }  // namespace quillbar::testing

@@ -1,15 +1,20 @@
 #include "platform/linux/command_line.h"
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-namespace quillbar::platform::linux_desktop {
+#include "support/case_name.h"
+
+namespace quillbar::testing {
 namespace {
 
+using platform::linux_desktop::CommandLine;
+using platform::linux_desktop::readCommandLine;
+using platform::linux_desktop::Result;
+using platform::linux_desktop::TextBarFormat;
 using Action = CommandLine::Action;
 
 constexpr char kUsage[] = "usage: quillbar [--bar=waybar | --bar=plain] | --help | --version";
@@ -17,13 +22,11 @@ constexpr char kUsage[] = "usage: quillbar [--bar=waybar | --bar=plain] | --help
 Result<CommandLine> read(const std::vector<const char*>& arguments) { return readCommandLine(arguments); }
 
 struct AcceptedCase {
-  const char* name;
+  const char* description;
   std::vector<const char*> arguments;
   Action action;
   std::optional<TextBarFormat> textBar;
 };
-
-void PrintTo(const AcceptedCase& accepted, std::ostream* out) { *out << accepted.name; }
 
 class AcceptedCommandLine : public ::testing::TestWithParam<AcceptedCase> {};
 
@@ -37,24 +40,22 @@ TEST_P(AcceptedCommandLine, AsksForWhatItSays) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, AcceptedCommandLine,
     ::testing::Values(
-        AcceptedCase{"NoneRunsOnThePanel", {}, Action::kRun, std::nullopt},
-        AcceptedCase{"Waybar", {"--bar=waybar"}, Action::kRun, TextBarFormat::kWaybar},
-        AcceptedCase{"Plain", {"--bar=plain"}, Action::kRun, TextBarFormat::kPlain},
-        AcceptedCase{"TheLastBarCounts", {"--bar=plain", "--bar=waybar"}, Action::kRun, TextBarFormat::kWaybar},
-        AcceptedCase{"Help", {"--help"}, Action::kShowHelp, std::nullopt},
-        AcceptedCase{"Version", {"--version"}, Action::kShowVersion, std::nullopt},
-        AcceptedCase{"HelpBeforeVersion", {"--version", "--help"}, Action::kShowHelp, std::nullopt},
+        AcceptedCase{"none runs on the panel", {}, Action::kRun, std::nullopt},
+        AcceptedCase{"waybar", {"--bar=waybar"}, Action::kRun, TextBarFormat::kWaybar},
+        AcceptedCase{"plain", {"--bar=plain"}, Action::kRun, TextBarFormat::kPlain},
+        AcceptedCase{"the last bar counts", {"--bar=plain", "--bar=waybar"}, Action::kRun, TextBarFormat::kWaybar},
+        AcceptedCase{"help", {"--help"}, Action::kShowHelp, std::nullopt},
+        AcceptedCase{"version", {"--version"}, Action::kShowVersion, std::nullopt},
+        AcceptedCase{"help before version", {"--version", "--help"}, Action::kShowHelp, std::nullopt},
         AcceptedCase{
             "VersionBeforeRunning", {"--bar=plain", "--version"}, Action::kShowVersion, TextBarFormat::kPlain}),
-    [](const auto& info) { return std::string(info.param.name); });
+    DescribedCaseName{});
 
 struct RefusedCase {
-  const char* name;
+  const char* description;
   std::vector<const char*> arguments;
   std::string shownArgument;
 };
-
-void PrintTo(const RefusedCase& refused, std::ostream* out) { *out << refused.name; }
 
 class RefusedCommandLine : public ::testing::TestWithParam<RefusedCase> {};
 
@@ -66,14 +67,16 @@ TEST_P(RefusedCommandLine, NamesTheFirstUnknownArgumentAndTheUsageInOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, RefusedCommandLine,
-    ::testing::Values(RefusedCase{"UnknownOption", {"--frobnicate"}, "--frobnicate"},
-                      RefusedCase{"UnknownBar", {"--bar=xmobar"}, "--bar=xmobar"},
-                      RefusedCase{"BarWithoutItsValue", {"--bar", "waybar"}, "--bar"},
-                      RefusedCase{"ShortHelpIsNotOne", {"-h"}, "-h"}, RefusedCase{"AnOperand", {"quillar"}, "quillar"},
-                      RefusedCase{"UnknownAfterHelp", {"--help", "--frobnicate"}, "--frobnicate"},
-                      RefusedCase{"EmptyArgument", {""}, ""},
-                      RefusedCase{"ControlCharactersShownAsQuestionMarks", {"--bar=\nwaybar\x1b"}, "--bar=?waybar?"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(RefusedCase{"unknown option", {"--frobnicate"}, "--frobnicate"},
+                      RefusedCase{"unknown bar", {"--bar=xmobar"}, "--bar=xmobar"},
+                      RefusedCase{"bar without its value", {"--bar", "waybar"}, "--bar"},
+                      RefusedCase{"short help is not one", {"-h"}, "-h"},
+                      RefusedCase{"an operand", {"quillar"}, "quillar"},
+                      RefusedCase{"unknown after help", {"--help", "--frobnicate"}, "--frobnicate"},
+                      RefusedCase{"empty argument", {""}, ""},
+                      RefusedCase{
+                          "control characters shown as question marks", {"--bar=\nwaybar\x1b"}, "--bar=?waybar?"}),
+    DescribedCaseName{});
 
 }  // namespace
-}  // namespace quillbar::platform::linux_desktop
+}  // namespace quillbar::testing

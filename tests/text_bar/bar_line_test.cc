@@ -1,31 +1,31 @@
 #include "platform/linux/text_bar/bar_line.h"
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "data/ticker_bodies.h"
+#include "support/case_name.h"
 #include "text_bar/menu_rows.h"
 
-namespace quillbar::platform::linux_desktop {
+namespace quillbar::testing {
 namespace {
 
-using testing::kClosingRows;
-using testing::kGoodBodyMenuRows;
-using testing::menuOf;
+using platform::Menu;
+using platform::linux_desktop::BarContent;
+using platform::linux_desktop::barContent;
+using platform::linux_desktop::barLine;
+using platform::linux_desktop::TextBarFormat;
 
 struct LineCase {
-  const char* name;
+  const char* description;
   std::optional<std::string> text;
   std::optional<std::vector<std::string>> menuRows;  // none: no menu
   std::string waybar;
   std::string plain;
 };
-
-void PrintTo(const LineCase& line, std::ostream* out) { *out << line.name; }
 
 class BarLine : public ::testing::TestWithParam<LineCase> {
  protected:
@@ -49,26 +49,26 @@ std::vector<std::string> withClosingRows(std::vector<std::string> rows) {
 INSTANTIATE_TEST_SUITE_P(
     Items, BarLine,
     ::testing::Values(
-        LineCase{"NothingSetYet", std::nullopt, std::nullopt, R"({"text":"","tooltip":"","class":"waiting"})", ""},
-        LineCase{"WaitingForTheFirstAnswer", "Fetching price...", kClosingRows,
+        LineCase{"nothing set yet", std::nullopt, std::nullopt, R"({"text":"","tooltip":"","class":"waiting"})", ""},
+        LineCase{"waiting for the first answer", "Fetching price...", kClosingRows,
                  R"({"text":"Fetching price...","tooltip":"","class":"waiting"})", "Fetching price..."},
-        LineCase{"TheMenuEmptiedForARebuild", "Quillar: $3.42", std::vector<std::string>{},
+        LineCase{"the menu emptied for a rebuild", "Quillar: $3.42", std::vector<std::string>{},
                  R"({"text":"Quillar: $3.42","tooltip":"","class":"waiting"})", "Quillar: $3.42"},
-        LineCase{"AGoodAnswer", "Quillar: $3.42", kGoodBodyMenuRows,
+        LineCase{"a good answer", "Quillar: $3.42", kGoodBodyMenuRows,
                  R"({"text":"Quillar: $3.42","tooltip":"0.00008123 BTC\n\n1h: -0.52%\n24h: 2.17%\n7d: -11.03%\n\n)"
                  R"(Market Cap: $1,234,567,890.00\nRank: 7\n\nUpdated: 1/01/2018 00:00 AM","class":"showing"})",
                  "Quillar: $3.42"},
-        LineCase{"MarkupInTheNameAndARow", "<i>Quil</i> & \"lar\": $3.42", withClosingRows({"Rank: <7>"}),
+        LineCase{"markup in the name and a row", "<i>Quil</i> & \"lar\": $3.42", withClosingRows({"Rank: <7>"}),
                  R"({"text":"&lt;i&gt;Quil&lt;/i&gt; &amp; &quot;lar&quot;: $3.42","tooltip":"Rank: &lt;7&gt;",)"
                  R"("class":"showing"})",
                  "<i>Quil</i> & \"lar\": $3.42"},
-        LineCase{"LineBreaksAndControlsInTheName", "Quil\nlar\x01: $3.42", std::nullopt,
+        LineCase{"line breaks and controls in the name", "Quil\nlar\x01: $3.42", std::nullopt,
                  R"({"text":"Quil\nlar&#x1;: $3.42","tooltip":"","class":"waiting"})", "Quil\uFFFDlar\uFFFD: $3.42"},
-        LineCase{"InvalidUtf8AndNulInTheName", std::string("Quil\xFF\0lar", 9), std::nullopt,
+        LineCase{"invalid UTF-8 and NUL in the name", std::string("Quil\xFF\0lar", 9), std::nullopt,
                  "{\"text\":\"Quil\uFFFD\uFFFDlar\",\"tooltip\":\"\",\"class\":\"waiting\"}", "Quil\uFFFD\uFFFDlar"},
-        LineCase{"EmptySectionsKeepTheirPlace", "Q", withClosingRows({"a", "---", "---", "b"}),
+        LineCase{"empty sections keep their place", "Q", withClosingRows({"a", "---", "---", "b"}),
                  R"({"text":"Q","tooltip":"a\n\n\n\nb","class":"showing"})", "Q"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    DescribedCaseName{});
 
 }  // namespace
-}  // namespace quillbar::platform::linux_desktop
+}  // namespace quillbar::testing

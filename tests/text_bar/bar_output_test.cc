@@ -13,15 +13,14 @@
 #include "support/run_main_loop_until.h"
 #include "text_bar/pipe_ends.h"
 
-namespace quillbar::platform::linux_desktop {
+namespace quillbar::testing {
 namespace {
 
 using namespace std::chrono_literals;
+using platform::linux_desktop::BarOutput;
+using platform::linux_desktop::Failure;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using testing::PipeEnds;
-using testing::runMainLoopFor;
-using testing::runMainLoopUntil;
 
 // How the output ended, as its owner heard.
 struct HeardEnds {
@@ -96,4 +95,4 @@ TEST_F(BarOutputTest, AnyOtherWriteFailureIsAFailureWithItsReason) {
 }
 
 }  // namespace
-}  // namespace quillbar::platform::linux_desktop
+}  // namespace quillbar::testing

@@ -13,14 +13,15 @@
 #include "text_bar/menu_rows.h"
 #include "text_bar/pipe_ends.h"
 
-namespace quillbar::platform::linux_desktop {
+namespace quillbar::testing {
 namespace {
 
+using platform::Menu;
+using platform::MenuEntry;
+using platform::linux_desktop::BarOutput;
+using platform::linux_desktop::TextBarFormat;
+using platform::linux_desktop::TextStatusItem;
 using ::testing::ElementsAre;
-using testing::kClosingRows;
-using testing::kGoodBodyMenuRows;
-using testing::menuOf;
-using testing::PipeEnds;
 using ::testing::SizeIs;
 
 class TextStatusItemTest : public ::testing::Test {
@@ -93,4 +94,4 @@ TEST_F(TextStatusItemTest, AMenuItLetGoNoLongerReachesIt) {
 }
 
 }  // namespace
-}  // namespace quillbar::platform::linux_desktop
+}  // namespace quillbar::testing
