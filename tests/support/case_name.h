@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -32,4 +33,15 @@ struct DescribedCaseName {
   }
 };
 
+// How gtest prints a case that carries a `description`, in place of a hex
+// dump of its bytes: found by argument-dependent lookup for the cases that
+// test files declare in this unnamed namespace, which is the same one in
+// every file that includes this header.
+namespace {
+
+template <typename Case>
+requires requires(const Case& described) { std::string_view(described.description); }
+void PrintTo(const Case& described, std::ostream* stream) { *stream << std::string_view(described.description); }
+
+}  // namespace
 }  // namespace quillbar::testing
