@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
-#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -275,8 +274,12 @@ class ScriptedWatcher {
     static const GDBusInterfaceVTable kVtable{onMethodCall, onGetProperty, nullptr, {}};
     registration_ = g_dbus_connection_register_object(connection, watcher_names::kObjectPath, node_->interfaces[0],
                                                       &kVtable, this, nullptr, nullptr);
-    owner_ = g_bus_own_name_on_connection(connection, watcher_names::kBusName, G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
-                                          nullptr, nullptr, nullptr);
+    owner_ = g_bus_own_name_on_connection(
+        connection, watcher_names::kBusName, G_BUS_NAME_OWNER_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, gpointer owned) { *static_cast<bool*>(owned) = true; }, nullptr, &owned_,
+        nullptr);
+    // On the bus before any item looks for it, as a panel that was there first.
+    EXPECT_TRUE(runMainLoopUntil([this] { return owned_; }));
   }
   ~ScriptedWatcher() {
     g_bus_unown_name(owner_);
@@ -336,6 +339,7 @@ class ScriptedWatcher {
   GDBusNodeInfo* node_;
   guint registration_;
   guint owner_;
+  bool owned_ = false;
   std::vector<Registration> registrations_;
   std::vector<std::string> listed_;
 };
@@ -357,6 +361,33 @@ TEST_F(StatusNotifierItemTest, RegistersByObjectPathOnItsOwnConnectionAndOwnsIts
   EXPECT_EQ(watcher.registrations()[0].sender, itemName);
   EXPECT_TRUE(item.busName().starts_with("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-"));
   EXPECT_TRUE(pollWithMainLoop([&] { return nameHasOwner(panel, item.busName()); }, 5s));
+}
+
+TEST_F(StatusNotifierItemTest, GivesItsNameBackWhenItGoesAndSaysNothingWhenTheBusWentFirst) {
+  ScriptedWatcher watcher(panel.connection(), false);
+  std::string name;
+  {
+    StatusNotifierItem item(itemConnection.get(), "");
+    name = item.busName();
+    ASSERT_TRUE(pollWithMainLoop([&] { return nameHasOwner(panel, name); }, 5s));
+  }
+  EXPECT_TRUE(pollWithMainLoop([&] { return !nameHasOwner(panel, name); }, 5s));
+
+  // As when quillbar leaves the bus before its item goes.
+  ObjectPointer<GDBusConnection> leaving = bus.connect();
+  CapturedStandardError errors;
+  auto item = std::make_unique<StatusNotifierItem>(leaving.get(), "");
+  ASSERT_TRUE(pollWithMainLoop([&] { return nameHasOwner(panel, item->busName()); }, 5s));
+  const std::string leavingName = g_dbus_connection_get_unique_name(leaving.get());
+  ASSERT_TRUE(runMainLoopUntil([&] {
+    const auto& registrations = watcher.registrations();
+    return std::any_of(registrations.begin(), registrations.end(),
+                       [&](const ScriptedWatcher::Registration& each) { return each.sender == leavingName; });
+  }));
+  ASSERT_TRUE(g_dbus_connection_close_sync(leaving.get(), nullptr, nullptr));
+  item.reset();
+  runMainLoopFor(100ms);
+  EXPECT_EQ(errors.text(), "");
 }
 
 // The name the next item of this process will ask for: the counter at the
@@ -424,9 +455,6 @@ struct DropCase {
   bool bySignal;
   bool byList;
 };
-
-// For GoogleTest's messages: the description names the case.
-void PrintTo(const DropCase& example, std::ostream* out) { *out << example.description; }
 
 class WatcherDrops : public StatusNotifierItemTest, public ::testing::WithParamInterface<DropCase> {};
 

@@ -87,6 +87,7 @@ inline constexpr char kMethodListNames[] = "ListNames";
 inline constexpr char kMethodNameHasOwner[] = "NameHasOwner";
 inline constexpr char kMethodGetConnectionUnixProcessId[] = "GetConnectionUnixProcessID";
 inline constexpr char kMethodRequestName[] = "RequestName";
+inline constexpr char kMethodReleaseName[] = "ReleaseName";
 
 inline constexpr char kPeerInterface[] = "org.freedesktop.DBus.Peer";
 inline constexpr char kMethodPing[] = "Ping";

@@ -46,8 +46,7 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, std::string 
   exported_.emplace(std::move(exported.value()));
   // Nothing waits for the name, and nothing is lost without it: panels take
   // the item by its path on this connection.
-  busNameOwnerId_ = g_bus_own_name_on_connection(connection, busName_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
-                                                 nullptr, nullptr, nullptr);
+  callBus(dbus_names::freedesktop::kMethodRequestName, g_variant_new("(su)", busName_.c_str(), 0u));
   // Last, once both objects are on the bus.
   watcherRegistration_.emplace(connection, item_names::kObjectPath, schedule);
 }
@@ -55,8 +54,20 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, std::string 
 StatusNotifierItem::~StatusNotifierItem() {
   // Out of the watcher's list first, then off the bus.
   watcherRegistration_.reset();
-  if (busNameOwnerId_ != 0) g_bus_unown_name(busNameOwnerId_);
+  // A closed connection has given its names back already.
+  if (!g_dbus_connection_is_closed(connection_.get())) {
+    callBus(dbus_names::freedesktop::kMethodReleaseName, g_variant_new("(s)", busName_.c_str()));
+  }
   exported_.reset();
+}
+
+void StatusNotifierItem::callBus(const char* method, GVariant* arguments) {
+  // No reply wanted, so nothing to say should the bus be gone: unlike
+  // g_bus_unown_name, which warns on standard error when the connection
+  // closed under it.
+  g_dbus_connection_call(connection_.get(), dbus_names::freedesktop::kBusName, dbus_names::freedesktop::kObjectPath,
+                         dbus_names::freedesktop::kInterface, method, arguments, nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                         nullptr, nullptr, nullptr);
 }
 
 void StatusNotifierItem::setText(std::string text) {

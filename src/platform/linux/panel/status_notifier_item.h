@@ -46,12 +46,13 @@ class StatusNotifierItem final : public StatusItem {
   static GVariant* onGetProperty(GDBusConnection* connection, const gchar* sender, const gchar* objectPath,
                                  const gchar* interfaceName, const gchar* propertyName, GError** error, gpointer item);
 
+  // Calls a method of the bus itself, answer unread.
+  void callBus(const char* method, GVariant* arguments);
   void emitItemSignal(const char* name, GVariant* arguments);
   void emitPropertiesChanged(const std::vector<const char*>& names);
 
   ObjectPointer<GDBusConnection> connection_;
   std::string busName_;
-  guint busNameOwnerId_ = 0;
   StatusItemState state_;
   DbusMenuExporter menuExporter_;
   std::optional<ExportedObject> exported_;
