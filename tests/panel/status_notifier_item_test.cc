@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -93,6 +94,30 @@ class StatusNotifierItemTest : public ::testing::Test {
 
   TestBusClient::Reply itemProperty(const char* name) {
     return panel.property(itemName, item_names::kObjectPath, item_names::kInterface, name);
+  }
+
+  // The item's interface as its Introspect describes it; null (after a
+  // failure) when it does not.
+  std::shared_ptr<GDBusInterfaceInfo> introspectedInterface() {
+    TestBusClient::Reply xml =
+        panel.call(itemName, item_names::kObjectPath, names::freedesktop::kIntrospectableInterface,
+                   names::freedesktop::kMethodIntrospect, nullptr);
+    if (!xml.ok()) {
+      ADD_FAILURE() << xml.errorMessage;
+      return nullptr;
+    }
+    const gchar* text = nullptr;
+    g_variant_get(xml.value.get(), "(&s)", &text);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(text, nullptr);
+    if (node == nullptr) {
+      ADD_FAILURE() << "Introspect gave no XML that reads";
+      return nullptr;
+    }
+    GDBusInterfaceInfo* interface = g_dbus_node_info_lookup_interface(node, item_names::kInterface);
+    if (interface != nullptr) g_dbus_interface_info_ref(interface);
+    g_dbus_node_info_unref(node);
+    if (interface == nullptr) ADD_FAILURE() << "Introspect names no " << item_names::kInterface;
+    return std::shared_ptr<GDBusInterfaceInfo>(interface, g_dbus_interface_info_unref);
   }
 
   TestBusClient::Reply callItem(const char* method, GVariant* parameters) {
@@ -200,15 +225,8 @@ TEST_F(StatusNotifierItemTest, ServesEveryIntrospectedPropertyWithItsType) {
       panel.call(itemName, item_names::kObjectPath, names::freedesktop::kPropertiesInterface,
                  names::freedesktop::kMethodGetAll, g_variant_new("(s)", item_names::kInterface));
   ASSERT_TRUE(all.ok()) << all.errorMessage;
-  TestBusClient::Reply xml = panel.call(itemName, item_names::kObjectPath, names::freedesktop::kIntrospectableInterface,
-                                        names::freedesktop::kMethodIntrospect, nullptr);
-  ASSERT_TRUE(xml.ok()) << xml.errorMessage;
-  const gchar* text = nullptr;
-  g_variant_get(xml.value.get(), "(&s)", &text);
-  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(text, nullptr);
-  ASSERT_NE(node, nullptr);
-  GDBusInterfaceInfo* interface = g_dbus_node_info_lookup_interface(node, item_names::kInterface);
-  ASSERT_NE(interface, nullptr);
+  std::shared_ptr<GDBusInterfaceInfo> interface = introspectedInterface();
+  ASSERT_TRUE(interface);
   GVariant* properties = g_variant_get_child_value(all.value.get(), 0);
   std::set<std::string> introspected;
   for (GDBusPropertyInfo** property = interface->properties; *property != nullptr; ++property) {
@@ -227,22 +245,13 @@ TEST_F(StatusNotifierItemTest, ServesEveryIntrospectedPropertyWithItsType) {
     EXPECT_TRUE(introspected.contains(name)) << name;
   }
   g_variant_unref(properties);
-  g_dbus_node_info_unref(node);
 }
 
 TEST_F(StatusNotifierItemTest, OffersNoActivateSoThatALeftClickOpensTheMenu) {
   StatusNotifierItem item(itemConnection.get(), "");
-  TestBusClient::Reply xml = panel.call(itemName, item_names::kObjectPath, names::freedesktop::kIntrospectableInterface,
-                                        names::freedesktop::kMethodIntrospect, nullptr);
-  ASSERT_TRUE(xml.ok()) << xml.errorMessage;
-  const gchar* text = nullptr;
-  g_variant_get(xml.value.get(), "(&s)", &text);
-  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(text, nullptr);
-  ASSERT_NE(node, nullptr);
-  GDBusInterfaceInfo* interface = g_dbus_node_info_lookup_interface(node, item_names::kInterface);
-  ASSERT_NE(interface, nullptr);
-  EXPECT_EQ(g_dbus_interface_info_lookup_method(interface, item_names::kMethodActivate), nullptr);
-  g_dbus_node_info_unref(node);
+  std::shared_ptr<GDBusInterfaceInfo> interface = introspectedInterface();
+  ASSERT_TRUE(interface);
+  EXPECT_EQ(g_dbus_interface_info_lookup_method(interface.get(), item_names::kMethodActivate), nullptr);
 
   EXPECT_EQ(callItem(item_names::kMethodActivate, g_variant_new("(ii)", 1, 2)).errorName,
             names::freedesktop::kErrorUnknownMethod);
