@@ -74,7 +74,7 @@ TEST_F(PanelItem, AMenuOpenAcrossAnUpdateQuitsWithTheIdReadBeforeAndItsLayoutSta
   TestBusClient::Reply clicked = host.click(quitId);
   ASSERT_TRUE(clicked.ok()) << clicked.errorName << ": " << clicked.errorMessage;
   ASSERT_TRUE(quillbar->waitForExit(5s));
-  EXPECT_EQ(quillbar->exitStatus(), 0);
+  EXPECT_EQ(quillbar->exitStatus(), 0) << ::testing::PrintToString(quillbar->errorTexts());
 }
 
 // The real watcher lists an item registered by path under the connection
