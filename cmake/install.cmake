@@ -1,5 +1,4 @@
 # Where `cmake --install` and the Debian package put quillbar's files.
-include(GNUInstallDirs)
 
 # Directories come out 0755 whatever the umask of the one who installs.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -9,11 +8,13 @@ if(TARGET quillbar)
   install(TARGETS quillbar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-# The item names its icon "quillbar" and looks for the theme beside the
-# executable, in ../share/icons.
-if(EXISTS ${PROJECT_SOURCE_DIR}/data/icons/hicolor)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-endif()
+# The icon in the system's hicolor theme, for the application entry and the
+# software centres; the theme's index.theme there is the system's own.
+install(DIRECTORY ${QUILLBAR_ICON_THEME_SOURCE} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
+        PATTERN index.theme EXCLUDE)
+# The same icon as a complete theme of quillbar's own, which the item names
+# as its IconThemePath (see cmake/icon_theme.cmake).
+install(DIRECTORY ${QUILLBAR_ICON_THEME_SOURCE} DESTINATION ${QUILLBAR_ICON_THEME_INSTALL_DIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/quillbar.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # Not into /etc/xdg/autostart: starting at login is each user's choice, made
