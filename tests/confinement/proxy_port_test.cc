@@ -13,38 +13,39 @@ namespace quillbar::platform::linux_desktop {
 namespace {
 
 struct ProxyUrlCase {
+  const char* name;
   const char* url;
   std::optional<std::uint16_t> port;
 };
 
 // Defaults as libcurl 7.88 has them, measured: 1080 also for http://.
-const ProxyUrlCase proxyUrlCases[] = {
-    {"http://127.0.0.1:3128", 3128},
-    {"http://127.0.0.1:3128/", 3128},
-    {"http://127.0.0.1:3128/path?query#fragment", 3128},
-    {"http://127.0.0.1", 1080},
-    {"http://127.0.0.1:", 1080},
-    {"HTTP://127.0.0.1", 1080},
-    {"https://127.0.0.1", 443},
-    {"HTTPS://127.0.0.1:8443", 8443},
-    {"socks4://127.0.0.1", 1080},
-    {"socks4a://127.0.0.1", 1080},
-    {"socks5://127.0.0.1", 1080},
-    {"socks5h://127.0.0.1:9050", 9050},
-    {"127.0.0.1", 1080},
-    {"127.0.0.1:3129", 3129},
-    {"http://user:secret@127.0.0.1:3130", 3130},
-    {"socks5h://user:p@ss@127.0.0.1", std::nullopt},
-    {"http://[::1]:3131", 3131},
-    {"http://[::1]", 1080},
-    {"http://127.0.0.1:08080", 8080},
-    {"http://127.0.0.1:65535", 65535},
-    {"http://127.0.0.1:65536", std::nullopt},
-    {"http://127.0.0.1:0", std::nullopt},
-    {"http://127.0.0.1:abc", std::nullopt},
-    {"http://127.0.0.1:-1", std::nullopt},
-    {"http://[::1", std::nullopt},
-    {"ftp://127.0.0.1", std::nullopt},
+const ProxyUrlCase kProxyUrlCases[] = {
+    {"HttpWithPort", "http://127.0.0.1:3128", 3128},
+    {"HttpWithPortAndSlash", "http://127.0.0.1:3128/", 3128},
+    {"HttpWithPathQueryAndFragment", "http://127.0.0.1:3128/path?query#fragment", 3128},
+    {"HttpWithoutPort", "http://127.0.0.1", 1080},
+    {"HttpWithAnEmptyPort", "http://127.0.0.1:", 1080},
+    {"UppercaseHttp", "HTTP://127.0.0.1", 1080},
+    {"HttpsWithoutPort", "https://127.0.0.1", 443},
+    {"UppercaseHttpsWithPort", "HTTPS://127.0.0.1:8443", 8443},
+    {"Socks4", "socks4://127.0.0.1", 1080},
+    {"Socks4a", "socks4a://127.0.0.1", 1080},
+    {"Socks5", "socks5://127.0.0.1", 1080},
+    {"Socks5hWithPort", "socks5h://127.0.0.1:9050", 9050},
+    {"NoScheme", "127.0.0.1", 1080},
+    {"NoSchemeWithPort", "127.0.0.1:3129", 3129},
+    {"WithUserAndPassword", "http://user:secret@127.0.0.1:3130", 3130},
+    {"UnescapedAtInThePassword", "socks5h://user:p@ss@127.0.0.1", std::nullopt},
+    {"Ipv6WithPort", "http://[::1]:3131", 3131},
+    {"Ipv6WithoutPort", "http://[::1]", 1080},
+    {"PortWithALeadingZero", "http://127.0.0.1:08080", 8080},
+    {"HighestPort", "http://127.0.0.1:65535", 65535},
+    {"PortTooHigh", "http://127.0.0.1:65536", std::nullopt},
+    {"PortZero", "http://127.0.0.1:0", std::nullopt},
+    {"PortNotANumber", "http://127.0.0.1:abc", std::nullopt},
+    {"NegativePort", "http://127.0.0.1:-1", std::nullopt},
+    {"UnclosedIpv6Bracket", "http://[::1", std::nullopt},
+    {"SchemeLibcurlRefuses", "ftp://127.0.0.1", std::nullopt},
 };
 
 class ProxyUrl : public testing::TestWithParam<ProxyUrlCase> {};
@@ -70,10 +71,11 @@ std::optional<std::uint16_t> portLibcurlTries(const char* proxy) {
   return port;
 }
 
-INSTANTIATE_TEST_SUITE_P(Urls, ProxyUrl, testing::ValuesIn(proxyUrlCases));
+INSTANTIATE_TEST_SUITE_P(Urls, ProxyUrl, testing::ValuesIn(kProxyUrlCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProxyUrlTable, AgreesWithTheInstalledLibcurl) {
-  for (const auto& [url, port] : proxyUrlCases) {
+  for (const auto& [name, url, port] : kProxyUrlCases) {
     // libcurl does connect to port 0, where nothing listens; no rule allows it.
     if (std::string_view(url).ends_with(":0")) continue;
     EXPECT_EQ(portLibcurlTries(url), port) << url;

@@ -18,14 +18,16 @@ std::string readLine(int input) {
 
 }  // namespace
 
-SessionBusDaemon::SessionBusDaemon() {
+SessionBusDaemon::SessionBusDaemon(const std::string& listenAddress) {
   int addressPipe[2];
   if (pipe(addressPipe) != 0) throw std::runtime_error("pipe failed");
   pid_ = fork();
   if (pid_ == 0) {
     close(addressPipe[0]);
     const std::string printAddress = "--print-address=" + std::to_string(addressPipe[1]);
-    execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", printAddress.c_str(), static_cast<char*>(nullptr));
+    const std::string address = "--address=" + listenAddress;
+    execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", address.c_str(), printAddress.c_str(),
+           static_cast<char*>(nullptr));
     _exit(127);
   }
   close(addressPipe[1]);

@@ -9,8 +9,9 @@ namespace quillbar::platform::linux_desktop {
 // A dbus-daemon of the test's own; the destructor ends it.
 class SessionBusDaemon {
  public:
+  // Listens at the address, such as "unix:path=..." or "unix:abstract=...".
   // Throws std::runtime_error when dbus-daemon cannot be started.
-  SessionBusDaemon();
+  explicit SessionBusDaemon(const std::string& listenAddress);
   ~SessionBusDaemon();
   SessionBusDaemon(const SessionBusDaemon&) = delete;
   SessionBusDaemon& operator=(const SessionBusDaemon&) = delete;

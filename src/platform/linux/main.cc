@@ -4,7 +4,6 @@
 #include <gio/gio.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -18,7 +17,7 @@
 #include "platform/linux/network/curl_http_client.h"
 #include "platform/linux/network/route_table_reachability.h"
 #include "platform/linux/panel/dbus_status_bar.h"
-#include "platform/linux/panel/icon_theme_path.h"
+#include "platform/linux/problem_report.h"
 
 namespace {
 
@@ -45,12 +44,14 @@ constexpr std::uint16_t kApiPort = 443;
 const char* environmentVariable(const char* name) { return std::getenv(name); }
 
 // In place of an app sandbox: from here on the process can read only what
-// it still needs, write and execute nothing, and connect only to the API.
-// Says on standard error what the kernel would not confine.
-void confineAfterStartUp() {
-  auto policy = defaultConfinementPolicy(environmentVariable, kApiPort, runningIconThemePath());
-  ConfinementReport report = confineProcess(policy);
-  if (!report.complete()) std::fprintf(stderr, "quillbar: %s\n", report.text().c_str());
+// it needs, write and execute nothing, and connect only to the API and the
+// session bus. Done while the process has one thread, so that every thread
+// started later (GDBus's, GLib's, libcurl's resolver) inherits it. Says on
+// standard error what the kernel would not confine.
+void confineFromTheStart() {
+  if (const Done confined = confineProcess(defaultConfinementPolicy(environmentVariable, kApiPort)); !confined) {
+    reportProblem(confined.failure().reason);
+  }
 }
 
 // GDBus would raise SIGTERM when the bus goes, which reads as a Quit; the
@@ -63,6 +64,7 @@ void failWhenBusCloses(GDBusConnection* bus, MainLoopApplication& application) {
 }  // namespace
 
 int main() {
+  confineFromTheStart();
   MainLoopApplication application;
   std::string busUnreachableReason;
   GDBusConnection* bus = connectSessionBus(busUnreachableReason);
@@ -78,7 +80,6 @@ int main() {
   auto delegate = quillbar::AppDelegate::create(
       {statusBar, timers, application, reachability, httpClient, standardOutput, textFormatting});
   delegate->applicationDidFinishLaunching();
-  confineAfterStartUp();
   application.endOnTerminationSignals();
   int exitStatus = application.run();
   delegate->applicationWillTerminate();
