@@ -25,9 +25,9 @@ TEST(ConfineProcess, WithoutLandlockSaysSoAndStillSetsNoNewPrivileges) {
               std::string failures = expectTrue("no new privileges", prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1);
               failures += expectTrue("not done", !confined);
               if (!confined) {
-                failures += expectTrue("the line says it: " + confined.failure().reason,
-                                       confined.failure().reason ==
-                                           "not confined: files and TCP connections (Landlock not used)");
+                failures += expectTrue(
+                    "the line says it: " + confined.failure().reason,
+                    confined.failure().reason == "not confined: files and TCP connections (Landlock not used)");
               }
               failures += expectTrue("a file can be created", createFile(tree.root() / "new") == "0");
               return failures;
@@ -44,8 +44,8 @@ TEST(ConfineProcess, WhereTheKernelAllowsEverythingIsDone) {
               const Done confined = confineProcess(policy);
               std::string failures = expectTrue("done: " + (confined ? "" : confined.failure().reason), bool(confined));
               failures += expectTrue("no new privileges", prctl(PR_GET_NO_NEW_PRIVS, 0, 0, 0, 0) == 1);
-              failures += expectTrue("no file can be created",
-                                     createFile(tree.root() / "new") == std::to_string(EACCES));
+              failures +=
+                  expectTrue("no file can be created", createFile(tree.root() / "new") == std::to_string(EACCES));
               return failures;
             }),
             "");
@@ -77,20 +77,20 @@ TEST_P(ConfineProcessOnAnOlderAbi, ConfinesFilesAndSaysWhatIsMissingInOneLine) {
   const OlderAbiCase& example = GetParam();
   if (auto reason = missingLandlock(example.abi, example.name)) GTEST_SKIP() << *reason;
   const TemporaryTree tree;
-  EXPECT_EQ(runInForkedChild([&] {
-              const Done confined = confineProcess(
-                  {.readOnlyBeneath = {}, .allowedConnectPorts = {443},
-                   .abstractUnixSocketsReachable = example.abstractUnixSocketsReachable},
-                  example.abi);
-              if (confined) return std::string("done, wanted the line: ") + example.line;
-              std::string failures = expectTrue("the line: " + confined.failure().reason,
-                                                confined.failure().reason == example.line);
-              failures += expectTrue("no system error", confined.failure().systemError == 0);
-              failures += expectTrue("no file can be created",
-                                     createFile(tree.root() / "new") == std::to_string(EACCES));
-              return failures;
-            }),
-            "");
+  EXPECT_EQ(
+      runInForkedChild([&] {
+        const Done confined = confineProcess({.readOnlyBeneath = {},
+                                              .allowedConnectPorts = {443},
+                                              .abstractUnixSocketsReachable = example.abstractUnixSocketsReachable},
+                                             example.abi);
+        if (confined) return std::string("done, wanted the line: ") + example.line;
+        std::string failures =
+            expectTrue("the line: " + confined.failure().reason, confined.failure().reason == example.line);
+        failures += expectTrue("no system error", confined.failure().systemError == 0);
+        failures += expectTrue("no file can be created", createFile(tree.root() / "new") == std::to_string(EACCES));
+        return failures;
+      }),
+      "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ConfineProcessOnAnOlderAbi, testing::ValuesIn(kOlderAbiCases),

@@ -60,11 +60,12 @@ const SessionBusCase kSessionBusCases[] = {
     {"Unset", nullptr, {443, 53}, {}, false},
     {"PathSocket", "unix:path=/run/user/1000/bus", {443, 53}, {}, false},
     {"AbstractSocket", "unix:abstract=/tmp/dbus-ZxQ1,guid=0123456789abcdef0123456789abcdef", {443, 53}, {}, true},
-    {"Tcp", "tcp:host=localhost,port=4000", {443, 53, 4000}, {}, false},
+    // GDBus reads the cookies of a bus over TCP from HOME.
+    {"Tcp", "tcp:host=localhost,port=4000", {443, 53, 4000}, {"/home/user/.dbus-keyrings"}, false},
     {"NonceTcp",
      "nonce-tcp:host=localhost,port=4001,noncefile=/tmp/dbus-nonce%20file",
      {443, 53, 4001},
-     {"/tmp/dbus-nonce file"},
+     {"/tmp/dbus-nonce file", "/home/user/.dbus-keyrings"},
      false},
     {"OneEntryOfSeveralAbstract", "unix:path=/run/user/1000/bus;unix:abstract=/tmp/dbus-ZxQ1", {443, 53}, {}, true},
 };
@@ -73,11 +74,15 @@ class DefaultConfinementPolicyForTheBus : public testing::TestWithParam<SessionB
 
 TEST_P(DefaultConfinementPolicyForTheBus, LetsTheSessionBusAddressConnect) {
   const SessionBusCase& example = GetParam();
-  std::map<std::string, std::string> variables;
+  std::map<std::string, std::string> variables{{"HOME", "/home/user"}};
   if (example.address != nullptr) variables["DBUS_SESSION_BUS_ADDRESS"] = example.address;
   const ConfinementPolicy policy = defaultConfinementPolicy(environmentWith(variables), 443);
   EXPECT_THAT(policy.allowedConnectPorts, ElementsAreArray(example.ports));
   for (const auto& path : example.alsoReadable) EXPECT_THAT(policy.readOnlyBeneath, Contains(path));
+  // Only a bus over TCP makes any of HOME readable.
+  if (example.alsoReadable.empty()) {
+    EXPECT_THAT(policy.readOnlyBeneath, Not(Contains(std::filesystem::path("/home/user/.dbus-keyrings"))));
+  }
   EXPECT_EQ(policy.abstractUnixSocketsReachable, example.abstractUnixSocketsReachable);
 }
 

@@ -32,7 +32,8 @@ std::vector<ProcessThread> processThreads(pid_t process) {
 std::string threadsWithoutNoNewPrivileges(const std::vector<ProcessThread>& threads) {
   std::string list;
   for (const ProcessThread& thread : threads) {
-    if (!thread.noNewPrivileges) list += (list.empty() ? "'" : ", '") + thread.name + "' (" + std::to_string(thread.id) + ")";
+    if (!thread.noNewPrivileges)
+      list += (list.empty() ? "'" : ", '") + thread.name + "' (" + std::to_string(thread.id) + ")";
   }
   return list;
 }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "confinement/child_checks.h"
@@ -29,6 +30,10 @@ const BusCase kBusCases[] = {
     // Abstract-socket scoping would refuse this one.
     {"AbstractSocket",
      [](const std::filesystem::path&) { return "unix:abstract=quillbar-confinement-" + std::to_string(getpid()); }},
+    // Loopback only, on a port the kernel picks. The daemon writes the
+    // cookies it authenticates with into HOME/.dbus-keyrings at the first
+    // connection, which in a session the panel has made long before.
+    {"TcpOnLoopback", [](const std::filesystem::path&) { return std::string("tcp:host=127.0.0.1,port=0"); }},
 };
 
 // The program's order: confined first, with the policy made for the bus
@@ -38,17 +43,27 @@ class SessionBusConfinement : public testing::TestWithParam<BusCase> {
   void SetUp() override {
     if (auto reason = missingLandlock(landlock_abi::kScoping, "the full default confinement")) GTEST_SKIP() << *reason;
     try {
-      bus_.emplace(GetParam().listenAddress(folder_.root()));
+      bus_.emplace(GetParam().listenAddress(folder_.root()), folder_.root());
     } catch (const std::exception& error) {
       GTEST_SKIP() << error.what();
     }
+    ASSERT_EQ(runInForkedChild([&] {
+                setenv("HOME", folder_.root().c_str(), 1);
+                GDBusConnection* connection = nullptr;
+                return callTheBus(connection);
+              }),
+              "")
+        << "an unconfined first connection";
   }
 
-  // extraReadable: for the test's own look at the process's threads.
+  // With the bus's address and HOME in the environment, as quillbar has
+  // them. extraReadable: for the test's own look at the process's threads.
   std::string confineForTheBus(const std::vector<std::filesystem::path>& extraReadable = {}) const {
+    setenv("HOME", folder_.root().c_str(), 1);  // GDBus finds a tcp: bus's cookies there
     const std::string& address = bus_->address();
     const EnvironmentLookup environment = [&](const char* name) -> const char* {
-      return std::string_view(name) == "DBUS_SESSION_BUS_ADDRESS" ? address.c_str() : nullptr;
+      if (std::string_view(name) == "DBUS_SESSION_BUS_ADDRESS") return address.c_str();
+      return std::getenv(name);
     };
     return confineCompletely(defaultConfinementPolicy(environment, 443, extraReadable));
   }

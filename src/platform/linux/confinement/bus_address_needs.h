@@ -10,7 +10,8 @@ namespace quillbar::platform::linux_desktop {
 // What connecting to a D-Bus address needs from the confinement. GDBus
 // tries each of the address's entries in turn, so all of theirs together.
 struct BusAddressNeeds {
-  // tcp: and nonce-tcp: entries' port=.
+  // tcp: and nonce-tcp: entries' port=. A session bus over TCP
+  // authenticates with the cookies in ~/.dbus-keyrings.
   std::vector<std::uint16_t> tcpPorts;
   // nonce-tcp: entries' noncefile=, which GDBus reads while connecting.
   std::vector<std::filesystem::path> readableFiles;

@@ -45,6 +45,11 @@ void addSessionBusNeeds(ConfinementPolicy& policy, const EnvironmentLookup& envi
   const BusAddressNeeds needs = busAddressNeeds(address);
   for (const auto port : needs.tcpPorts) addPort(policy, port);
   for (const auto& file : needs.readableFiles) policy.readOnlyBeneath.push_back(file);
+  // GDBus looks up the DBUS_COOKIE_SHA1 cookie of a TCP bus there.
+  const char* home = environment("HOME");
+  if (!needs.tcpPorts.empty() && home != nullptr && *home == '/') {
+    policy.readOnlyBeneath.push_back(std::filesystem::path(home) / ".dbus-keyrings");
+  }
   policy.abstractUnixSocketsReachable = needs.abstractUnixSocket;
 }
 
