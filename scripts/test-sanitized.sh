@@ -11,7 +11,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUILLBAR_SANITIZE_BUILD_DIR:-$here/build-sanitize}
 jobs=${QUILLBAR_JOBS:-$(nproc)}
 
-cmake -S "$here" -B "$build" -G Ninja -DQUILLBAR_SANITIZE=ON -DQUILLBAR_BUILD_TESTS=ON \
+cmake -S "$here" -B "$build" -G Ninja -DQUILLBAR_SANITIZE=ON -DQUILLBAR_BUILD_TESTS=ON -DQUILLBAR_WERROR=ON \
   -DQUILLBAR_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 

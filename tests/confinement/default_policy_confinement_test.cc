@@ -91,7 +91,8 @@ TEST_F(DefaultPolicyConfinement, ReadsWhatTheProgramNeedsAndNothingElse) {
   EXPECT_EQ(runInForkedChild([&] {
               std::string failures = confineCompletely(policy_);
               for (const auto& [path, readable] : paths) {
-                const auto read = [&] { return open(path.c_str(), O_RDONLY); };
+                // clang 14 lets no lambda capture a structured binding.
+                const auto read = [file = path.c_str()] { return open(file, O_RDONLY); };
                 failures += readable ? expectSuccess("read " + path.string(), read)
                                      : expectFailure("read " + path.string(), EACCES, read);
               }
