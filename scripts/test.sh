@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the formatting and the layers' includes, builds quillbar (with its
 # benchmarks, warnings as errors) and runs all of its tests: the unit and
-# end-to-end tests under CTest, Release builds of the whole tree with GCC and clang, the Debian
-# package test, the same tests again with AddressSanitizer and
-# UndefinedBehaviorSanitizer, a bounded fuzz run, and a valgrind leak check.
+# end-to-end tests under CTest, Release builds of the whole tree with GCC
+# and clang, the Debian package test, the same tests again with
+# AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzz run, and a
+# valgrind leak check.
 # Run as root: the network and end-to-end tests make network and mount
 # namespaces of their own, and the package test installs the package. Each
 # stage says how long it took; the last line counts the stages that passed.
