@@ -19,7 +19,7 @@ packages=(
   # the Debian package and its checks (its AppStream entry, its icon theme
   # as GTK looks icons up), and the user unit under a real systemd user
   # manager
-  dpkg-dev lintian desktop-file-utils appstream python3-gi gir1.2-gtk-3.0 systemd man-db binutils gzip
+  dpkg-dev file lintian desktop-file-utils appstream python3-gi gir1.2-gtk-3.0 systemd man-db binutils gzip
   # the fuzzer (clang's libFuzzer runtime) and the leak check
   clang-14 libclang-rt-14-dev valgrind
 )
