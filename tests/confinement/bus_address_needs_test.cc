@@ -1,4 +1,5 @@
 #include "platform/linux/confinement/bus_address_needs.h"
+#include "support/case_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,10 +7,13 @@
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-using testing::ElementsAreArray;
+using ::quillbar::testing::DescribedCaseName;
+using ::quillbar::testing::PrintTo;
+
+using ::testing::ElementsAreArray;
 
 struct AddressCase {
-  const char* name;
+  const char* description;
   const char* address;
   std::vector<std::uint16_t> tcpPorts;
   std::vector<std::filesystem::path> readableFiles;
@@ -35,7 +39,7 @@ const AddressCase kAddressCases[] = {
     {"UnknownTransportNeedsNothing", "launchd:env=DBUS_LAUNCHD_SESSION_BUS_SOCKET", {}, {}, false},
 };
 
-class BusAddress : public testing::TestWithParam<AddressCase> {};
+class BusAddress : public ::testing::TestWithParam<AddressCase> {};
 
 TEST_P(BusAddress, NeedsWhatGdbusUsesToConnect) {
   const AddressCase& example = GetParam();
@@ -45,8 +49,7 @@ TEST_P(BusAddress, NeedsWhatGdbusUsesToConnect) {
   EXPECT_EQ(needs.abstractUnixSocket, example.abstractUnixSocket);
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, BusAddress, testing::ValuesIn(kAddressCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Addresses, BusAddress, ::testing::ValuesIn(kAddressCases), DescribedCaseName{});
 
 }  // namespace
 }  // namespace quillbar::platform::linux_desktop

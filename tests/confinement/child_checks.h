@@ -1,7 +1,10 @@
 #pragma once
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -31,6 +34,11 @@ std::string expectSuccess(std::string_view what, Call call) {
 }
 
 inline std::string expectTrue(std::string_view what, bool holds) { return holds ? "" : std::string(what) + "; "; }
+
+// "0" when a new file could be created at the path, else the errno value.
+inline std::string createFile(const std::filesystem::path& path) {
+  return std::to_string(open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600) >= 0 ? 0 : errno);
+}
 
 // "" when Landlock took effect, else what confineProcess said. What the
 // kernel's ABI lacks may be left out: the test at hand checks what its ABI

@@ -8,13 +8,13 @@
 #include "confinement/forked_child.h"
 #include "confinement/landlock_requirement.h"
 #include "confinement/temporary_tree.h"
+#include "support/case_name.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-std::string createFile(const std::filesystem::path& path) {
-  return std::to_string(open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600) >= 0 ? 0 : errno);
-}
+using ::quillbar::testing::DescribedCaseName;
+using ::quillbar::testing::PrintTo;
 
 // Without Landlock (here: with it turned off) only no-new-privileges holds,
 // and the one line says what is missing.
@@ -52,7 +52,7 @@ TEST(ConfineProcess, WhereTheKernelAllowsEverythingIsDone) {
 }
 
 struct OlderAbiCase {
-  const char* name;
+  const char* description;
   int abi;
   bool abstractUnixSocketsReachable;
   const char* line;
@@ -70,12 +70,12 @@ const OlderAbiCase kOlderAbiCases[] = {
     {"Abi5WithAbstractSocketsReachable", 5, true, "not confined: signals (Landlock ABI 5 has no scoping)"},
 };
 
-class ConfineProcessOnAnOlderAbi : public testing::TestWithParam<OlderAbiCase> {};
+class ConfineProcessOnAnOlderAbi : public ::testing::TestWithParam<OlderAbiCase> {};
 
 // An older kernel confines what its ABI knows, and one line names the rest.
 TEST_P(ConfineProcessOnAnOlderAbi, ConfinesFilesAndSaysWhatIsMissingInOneLine) {
   const OlderAbiCase& example = GetParam();
-  if (auto reason = missingLandlock(example.abi, example.name)) GTEST_SKIP() << *reason;
+  if (auto reason = missingLandlock(example.abi, example.description)) GTEST_SKIP() << *reason;
   const TemporaryTree tree;
   EXPECT_EQ(
       runInForkedChild([&] {
@@ -93,8 +93,8 @@ TEST_P(ConfineProcessOnAnOlderAbi, ConfinesFilesAndSaysWhatIsMissingInOneLine) {
       "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, ConfineProcessOnAnOlderAbi, testing::ValuesIn(kOlderAbiCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Versions, ConfineProcessOnAnOlderAbi, ::testing::ValuesIn(kOlderAbiCases),
+                         DescribedCaseName{});
 
 }  // namespace
 }  // namespace quillbar::platform::linux_desktop

@@ -1,4 +1,5 @@
 #include "platform/linux/confinement/default_confinement_policy.h"
+#include "support/case_name.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,10 +10,13 @@
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-using testing::Contains;
-using testing::ElementsAre;
-using testing::ElementsAreArray;
-using testing::Not;
+using ::quillbar::testing::DescribedCaseName;
+using ::quillbar::testing::PrintTo;
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::Not;
 
 EnvironmentLookup environmentWith(std::map<std::string, std::string> variables) {
   return [variables = std::move(variables)](const char* name) -> const char* {
@@ -49,7 +53,7 @@ TEST(DefaultConfinementPolicy, ReadsTheTrustStoreNameServiceLibrariesAndTheExtra
 }
 
 struct SessionBusCase {
-  const char* name;
+  const char* description;
   const char* address;  // DBUS_SESSION_BUS_ADDRESS; null when unset
   std::vector<std::uint16_t> ports;
   std::vector<std::filesystem::path> alsoReadable;
@@ -70,7 +74,7 @@ const SessionBusCase kSessionBusCases[] = {
     {"OneEntryOfSeveralAbstract", "unix:path=/run/user/1000/bus;unix:abstract=/tmp/dbus-ZxQ1", {443, 53}, {}, true},
 };
 
-class DefaultConfinementPolicyForTheBus : public testing::TestWithParam<SessionBusCase> {};
+class DefaultConfinementPolicyForTheBus : public ::testing::TestWithParam<SessionBusCase> {};
 
 TEST_P(DefaultConfinementPolicyForTheBus, LetsTheSessionBusAddressConnect) {
   const SessionBusCase& example = GetParam();
@@ -86,8 +90,8 @@ TEST_P(DefaultConfinementPolicyForTheBus, LetsTheSessionBusAddressConnect) {
   EXPECT_EQ(policy.abstractUnixSocketsReachable, example.abstractUnixSocketsReachable);
 }
 
-INSTANTIATE_TEST_SUITE_P(Addresses, DefaultConfinementPolicyForTheBus, testing::ValuesIn(kSessionBusCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Addresses, DefaultConfinementPolicyForTheBus, ::testing::ValuesIn(kSessionBusCases),
+                         DescribedCaseName{});
 
 }  // namespace
 }  // namespace quillbar::platform::linux_desktop

@@ -1,10 +1,10 @@
 #include "platform/linux/confinement/proxy_port.h"
+#include "support/case_name.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 
-#include <cctype>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,8 +12,11 @@
 namespace quillbar::platform::linux_desktop {
 namespace {
 
+using ::quillbar::testing::DescribedCaseName;
+using ::quillbar::testing::PrintTo;
+
 struct ProxyUrlCase {
-  const char* name;
+  const char* description;
   const char* url;
   std::optional<std::uint16_t> port;
 };
@@ -48,7 +51,7 @@ const ProxyUrlCase kProxyUrlCases[] = {
     {"SchemeLibcurlRefuses", "ftp://127.0.0.1", std::nullopt},
 };
 
-class ProxyUrl : public testing::TestWithParam<ProxyUrlCase> {};
+class ProxyUrl : public ::testing::TestWithParam<ProxyUrlCase> {};
 
 TEST_P(ProxyUrl, GivesThePortLibcurlConnectsTo) { EXPECT_EQ(proxyPortFromUrl(GetParam().url), GetParam().port); }
 
@@ -71,11 +74,10 @@ std::optional<std::uint16_t> portLibcurlTries(const char* proxy) {
   return port;
 }
 
-INSTANTIATE_TEST_SUITE_P(Urls, ProxyUrl, testing::ValuesIn(kProxyUrlCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Urls, ProxyUrl, ::testing::ValuesIn(kProxyUrlCases), DescribedCaseName{});
 
 TEST(ProxyUrlTable, AgreesWithTheInstalledLibcurl) {
-  for (const auto& [name, url, port] : kProxyUrlCases) {
+  for (const auto& [description, url, port] : kProxyUrlCases) {
     // libcurl does connect to port 0, where nothing listens; no rule allows it.
     if (std::string_view(url).ends_with(":0")) continue;
     EXPECT_EQ(portLibcurlTries(url), port) << url;
@@ -88,7 +90,7 @@ struct ProxyEnvironmentCase {
   std::optional<std::uint16_t> port;
 };
 
-class ProxyEnvironment : public testing::TestWithParam<ProxyEnvironmentCase> {};
+class ProxyEnvironment : public ::testing::TestWithParam<ProxyEnvironmentCase> {};
 
 TEST_P(ProxyEnvironment, TakesTheVariableLibcurlTakes) {
   const auto& variables = GetParam().variables;
@@ -101,7 +103,7 @@ TEST_P(ProxyEnvironment, TakesTheVariableLibcurlTakes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Variables, ProxyEnvironment,
-    testing::Values(
+    ::testing::Values(
         ProxyEnvironmentCase{"none", {}, std::nullopt},
         ProxyEnvironmentCase{
             "lowercase before uppercase", {{"https_proxy", "http://p:3001"}, {"HTTPS_PROXY", "http://p:3002"}}, 3001},
@@ -113,11 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProxyEnvironmentCase{"ALL_PROXY last", {{"ALL_PROXY", "https://p"}}, 443},
         ProxyEnvironmentCase{"http_proxy is for http:// only", {{"http_proxy", "http://p:3005"}}, std::nullopt},
         ProxyEnvironmentCase{"a bad port names nothing", {{"https_proxy", "http://p:99999"}}, std::nullopt}),
-    [](const auto& info) {
-      std::string name = info.param.description;
-      for (char& letter : name) letter = std::isalnum(static_cast<unsigned char>(letter)) ? letter : '_';
-      return name;
-    });
+    DescribedCaseName{});
 
 }  // namespace
 }  // namespace quillbar::platform::linux_desktop

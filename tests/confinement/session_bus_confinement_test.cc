@@ -15,12 +15,16 @@
 #include "confinement/session_bus_daemon.h"
 #include "confinement/temporary_tree.h"
 #include "platform/linux/confinement/default_confinement_policy.h"
+#include "support/case_name.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
 
+using ::quillbar::testing::DescribedCaseName;
+using ::quillbar::testing::PrintTo;
+
 struct BusCase {
-  const char* name;
+  const char* description;
   // The address the daemon listens at, in a fresh folder of the test's.
   std::string (*listenAddress)(const std::filesystem::path& folder);
 };
@@ -38,7 +42,7 @@ const BusCase kBusCases[] = {
 
 // The program's order: confined first, with the policy made for the bus
 // address in its environment, then GDBus connects there.
-class SessionBusConfinement : public testing::TestWithParam<BusCase> {
+class SessionBusConfinement : public ::testing::TestWithParam<BusCase> {
  protected:
   void SetUp() override {
     if (auto reason = missingLandlock(landlock_abi::kScoping, "the full default confinement")) GTEST_SKIP() << *reason;
@@ -139,8 +143,7 @@ TEST_P(SessionBusConfinement, EveryThreadStartedAfterwardsIsConfined) {
             "");
 }
 
-INSTANTIATE_TEST_SUITE_P(BusAddresses, SessionBusConfinement, testing::ValuesIn(kBusCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(BusAddresses, SessionBusConfinement, ::testing::ValuesIn(kBusCases), DescribedCaseName{});
 
 }  // namespace
 }  // namespace quillbar::platform::linux_desktop

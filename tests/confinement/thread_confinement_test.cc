@@ -15,10 +15,6 @@
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-std::string createFile(const std::filesystem::path& path) {
-  return std::to_string(open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600) >= 0 ? 0 : errno);
-}
-
 // A thread that already runs when the process confines itself. It waits in
 // read() until told to run its check.
 class WaitingThread {

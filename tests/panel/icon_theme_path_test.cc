@@ -1,4 +1,5 @@
 #include "platform/linux/panel/icon_theme_path.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,12 +9,15 @@
 namespace quillbar::platform::linux_desktop {
 namespace {
 
+using ::quillbar::testing::DescribedCaseName;
+using ::quillbar::testing::PrintTo;
+
 namespace fs = std::filesystem;
 
 enum class ThemePart { kIndex, kIcon };
 
 struct LayoutCase {
-  const char* name;
+  const char* description;
   std::vector<ThemePart> parts;  // what the installed theme folder holds
   bool found;
 };
@@ -28,10 +32,10 @@ const LayoutCase kLayoutCases[] = {
 
 // An installation prefix with bin/quillbar and the theme where the build
 // says it lies from bin/.
-class IconThemePathLayout : public testing::TestWithParam<LayoutCase> {
+class IconThemePathLayout : public ::testing::TestWithParam<LayoutCase> {
  protected:
   void SetUp() override {
-    prefix = fs::temp_directory_path() / ("quillbar-icons-" + std::to_string(getpid()) + "-" + GetParam().name);
+    prefix = fs::temp_directory_path() / ("quillbar-icons-" + std::to_string(getpid()) + "-" + GetParam().description);
     fs::create_directories(prefix / "bin");
   }
   void TearDown() override { fs::remove_all(prefix); }
@@ -52,8 +56,7 @@ TEST_P(IconThemePathLayout, IsTheFolderBesideTheExecutableOnlyWhenItHoldsAComple
   EXPECT_EQ(iconThemePath(prefix / "bin/quillbar"), GetParam().found ? themeFolder().string() : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, IconThemePathLayout, testing::ValuesIn(kLayoutCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Layouts, IconThemePathLayout, ::testing::ValuesIn(kLayoutCases), DescribedCaseName{});
 
 // Only a relative path is compiled in: nothing of the machine that built it.
 TEST(IconThemePath, IsFoundRelativeToTheExecutableAndWithoutOneIsEmpty) {
