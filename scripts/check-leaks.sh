@@ -45,7 +45,7 @@ updates=${1:-100}
 [ "$(id -u)" -eq 0 ] || { echo "$0: run as root: the run makes a network and mount namespace" >&2; exit 1; }
 command -v valgrind >/dev/null || { echo "$0: valgrind is missing: apt-get install valgrind" >&2; exit 1; }
 build=${QUILLBAR_VALGRIND_BUILD_DIR:-$here/build-valgrind}
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBAR_BUILD_TESTS=OFF \
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBAR_BUILD_TESTS=OFF -DQUILLBAR_WERROR=ON \
   -DQUILLBAR_BUILD_BENCHMARKS=OFF -DQUILLBAR_FETCH_INTERVAL_SECONDS=0.1 -DQUILLBAR_RETRY_INTERVAL_SECONDS=0.1 >/dev/null
 cmake --build "$build" --target quillbar quillbar-panel-viewer
 
