@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the formatting, builds quillbar and runs all of its tests: the unit
-# and end-to-end tests under CTest, the Debian package test, the same tests
-# again with AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzz
-# run, and a valgrind leak check. Run as root: the network and end-to-end
+# and end-to-end tests under CTest, a real polybar showing a coin named with
+# its tags, the Debian package test, the same tests again with
+# AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzz run, and a
+# valgrind leak check. Run as root: the network and end-to-end
 # tests make network and mount namespaces of their own, and the package test
 # installs the package. Ends with one line counting the stages that passed.
 set -uo pipefail
@@ -29,6 +30,7 @@ stage "layers" "$here/scripts/check-layers.sh"
 stage "build" "$here/scripts/build.sh"
 if [ "$failed" -eq 0 ] || [ -x "$build/src/platform/linux/quillbar" ]; then
   stage "unit and end-to-end tests" ctest --test-dir "$build" --output-on-failure -j "${QUILLBAR_JOBS:-$(nproc)}"
+  stage "polybar check" "$here/scripts/check-polybar.sh"
   stage "package test" "$here/tests/package/run-package-test.sh"
   stage "sanitized tests" "$here/scripts/test-sanitized.sh"
   stage "fuzzing" "$here/scripts/run-fuzzer.sh" 60
