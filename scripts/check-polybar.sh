@@ -7,64 +7,31 @@
 #   plain    the tags must act (red text, the click runs the command), which
 #            shows that the check sees them when they do;
 #   polybar  they must not (no red, the click runs nothing).
-# Fails otherwise. Leaves each mode's picture and polybar's log in --out.
-# Usage: check-polybar.sh [--quillbar PATH] [--out DIR]
+# Fails otherwise. Leaves each mode's picture and polybar's log in
+# $QUILLBAR_BUILD_DIR/polybar-check (build/ unless set).
+# Usage: check-polybar.sh [QUILLBAR]   (default: the build's quillbar)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-quillbar=${QUILLBAR_BUILD_DIR:-$here/build}/src/platform/linux/quillbar
-out=$here/build/polybar-check
-inside=no
-
-while [ $# -gt 0 ]; do
-  case $1 in
-    --quillbar) quillbar=$2; shift 2 ;;
-    --out) out=$2; shift 2 ;;
-    --inside-namespace) inside=yes; shift ;;
-    *) echo "usage: $0 [--quillbar PATH] [--out DIR]" >&2; exit 2 ;;
-  esac
-done
-
-quillbar=$(realpath "$quillbar")
+build=${QUILLBAR_BUILD_DIR:-$here/build}
+quillbar=$(realpath "${1:-$build/src/platform/linux/quillbar}")
+out=$build/polybar-check
 [ -x "$quillbar" ] || { echo "$0: $quillbar is not built" >&2; exit 1; }
 for program in Xvfb polybar xdotool import convert; do
   command -v "$program" >/dev/null || { echo "$0: $program is missing: run scripts/install-dependencies.sh" >&2; exit 1; }
 done
 
-if [ "$inside" = no ]; then
-  [ "$(id -u)" -eq 0 ] || exec sudo "$0" --quillbar "$quillbar" --out "$out"
+if [ -z "${QUILLBAR_FIXTURE_WORK:-}" ]; then
+  [ "$(id -u)" -eq 0 ] || exec sudo "$0" "$quillbar"
   mkdir -p "$out"
-  exec "$here/scripts/in-fixture-namespace.sh" --viewer none --scenario tag-name -- \
-    "$0" --inside-namespace --quillbar "$quillbar" --out "$(realpath "$out")"
+  exec "$here/scripts/in-fixture-namespace.sh" --viewer none --scenario tag-name -- "$0" "$quillbar"
 fi
 
 work=$QUILLBAR_FIXTURE_WORK
-pids=()
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
-
-# wait_for SECONDS COMMAND...: retries COMMAND ten times a second.
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
-
-# -noreset: an X server resets when its last client leaves, and a client
-# connecting meanwhile (the next polybar, the next picture) is refused.
-Xvfb -displayfd 3 -noreset -screen 0 800x60x24 -nolisten tcp 3>"$work/display" >"$out/xvfb.log" 2>&1 &
-pids+=("$!")
-wait_for 10 grep -q . "$work/display" || { cat "$out/xvfb.log" >&2; exit 1; }
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+# shellcheck source=scripts/lib/background.sh
+. "$here/scripts/lib/background.sh"
+trap end_started_processes EXIT
+start_x_server "$work" 800x60x24
 
 # red_pixels PICTURE: how many pixels are drawn in the colour of the name's
 # %{F#f00} tag (the bar draws black on white otherwise).
