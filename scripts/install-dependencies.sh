@@ -22,6 +22,9 @@ packages=(
   dpkg-dev file lintian desktop-file-utils appstream python3-gi gir1.2-gtk-3.0 systemd man-db binutils gzip
   # the fuzzer (clang's libFuzzer runtime) and the leak check
   clang-14 libclang-rt-14-dev valgrind
+  # scripts/check-polybar.sh: a real polybar under Xvfb, clicked on and
+  # looked at
+  polybar xvfb xdotool imagemagick fonts-dejavu-core
 )
 screenshot_packages=(
   xvfb xfwm4 xfce4-panel xfce4-indicator-plugin xdotool imagemagick x11-xserver-utils fonts-dejavu-core

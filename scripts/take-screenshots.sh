@@ -39,26 +39,10 @@ if [ "$inside" = no ]; then
 fi
 
 work=$QUILLBAR_FIXTURE_WORK
-pids=()
-cleanup() {
-  # Newest first, so that nothing outlives what it talks to.
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-}
-trap cleanup EXIT
+# shellcheck source=scripts/lib/background.sh
+. "$here/scripts/lib/background.sh"
+trap end_started_processes EXIT
 desktop='#3c5a78'
-
-# wait_for SECONDS COMMAND...: retries COMMAND ten times a second.
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
 
 # Everything the bus starts (xfconfd above all) runs with the temporary
 # home that scripts/in-fixture-namespace.sh set: the panel's settings live
@@ -92,13 +76,7 @@ PANEL
 export LANG=C.UTF-8 TZ=UTC
 unset LC_ALL LC_MONETARY LC_TIME SESSION_MANAGER
 
-# -displayfd picks a free display, so other X servers on the machine do not
-# matter.
-Xvfb -displayfd 3 -screen 0 480x320x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-pids+=("$!")
-
-wait_for 10 grep -q . "$work/display" || { cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(cat "$work/display")
+start_x_server "$work" 480x320x24
 
 # Without a window manager the panel's menus open over the panel.
 xfwm4 --compositor=off >"$work/wm.log" 2>&1 &

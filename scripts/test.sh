@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Checks the formatting and the layers' includes, builds quillbar (with its
 # benchmarks, warnings as errors) and runs all of its tests: the unit and
-# end-to-end tests under CTest, Release builds of the whole tree with GCC
-# and clang, the Debian package test, the same tests again with
-# AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzz run, and a
-# valgrind leak check.
+# end-to-end tests under CTest, a real polybar showing a coin named with its
+# tags, Release builds of the whole tree with GCC and clang, the Debian
+# package test, the same tests again with AddressSanitizer and
+# UndefinedBehaviorSanitizer, a bounded fuzz run, and a valgrind leak check.
 # Run as root: the network and end-to-end tests make network and mount
 # namespaces of their own, and the package test installs the package. Each
 # stage says how long it took; the last line counts the stages that passed.
@@ -33,6 +33,7 @@ stage "layers" "$here/scripts/check-layers.sh"
 stage "build" "$here/scripts/build.sh" -DQUILLBAR_WERROR=ON -DQUILLBAR_BUILD_BENCHMARKS=ON
 if [ "$failed" -eq 0 ] || [ -x "$build/src/platform/linux/quillbar" ]; then
   stage "unit and end-to-end tests" ctest --test-dir "$build" --output-on-failure -j "${QUILLBAR_JOBS:-$(nproc)}"
+  stage "polybar check" "$here/scripts/check-polybar.sh"
   stage "Release builds with GCC and clang" "$here/scripts/build-releases.sh"
   stage "package test" "$here/tests/package/run-package-test.sh"
   stage "sanitized tests" "$here/scripts/test-sanitized.sh"
