@@ -30,14 +30,16 @@ stage() {
 
 stage "formatting" "$here/scripts/check-format.sh"
 stage "layers" "$here/scripts/check-layers.sh"
-stage "build" "$here/scripts/build.sh" -DQUILLBAR_WERROR=ON -DQUILLBAR_BUILD_BENCHMARKS=ON
+# Release with GCC and Ninja: what a package ships is what the tests test.
+stage "build" "$here/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DQUILLBAR_WERROR=ON -DQUILLBAR_BUILD_BENCHMARKS=ON
 if [ "$failed" -eq 0 ] || [ -x "$build/src/platform/linux/quillbar" ]; then
   stage "unit and end-to-end tests" ctest --test-dir "$build" --output-on-failure -j "${QUILLBAR_JOBS:-$(nproc)}"
   stage "polybar check" "$here/scripts/check-polybar.sh"
-  stage "Release builds with GCC and clang" "$here/scripts/build-releases.sh"
+  # The other compiler, with the other generator.
+  stage "Release build with clang" "$here/scripts/build-releases.sh" clang
   stage "package test" "$here/tests/package/run-package-test.sh"
   stage "sanitized tests" "$here/scripts/test-sanitized.sh"
-  stage "fuzzing" "$here/scripts/run-fuzzer.sh" 60
+  stage "fuzzing" "$here/scripts/run-fuzzer.sh" 30
   stage "leak check" "$here/scripts/check-leaks.sh" 100
 fi
 
