@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "platform/linux/confinement/proxy_port.h"
+#include "platform/linux/network/trust_store.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-// libcurl's TLS trust store and OpenSSL's configuration.
-const char* const certificateAuthorityStore[] = {
-    "/etc/ssl/certs",
-    "/usr/share/ca-certificates",
+// OpenSSL's configuration; the trust store comes from trustStoreReadPaths().
+const char* const tlsConfiguration[] = {
     "/etc/ssl/openssl.cnf",
     "/usr/lib/ssl",
 };
@@ -41,7 +40,11 @@ void addPort(ConfinementPolicy& policy, std::uint16_t port) {
 ConfinementPolicy defaultConfinementPolicy(const EnvironmentLookup& environment, std::uint16_t apiPort,
                                            const std::filesystem::path& dataDirectory) {
   ConfinementPolicy policy;
-  addPaths(policy, certificateAuthorityStore);
+  addPaths(policy, tlsConfiguration);
+  // The store the HTTPS client finds from the same environment, through its links.
+  for (auto& path : trustStoreReadPaths(findTrustStore(environment))) {
+    policy.readOnlyBeneath.push_back(std::move(path));
+  }
   addPaths(policy, nameServiceAndTimeFiles);
   addPaths(policy, libraryDirectories);
   if (!dataDirectory.empty()) policy.readOnlyBeneath.push_back(dataDirectory);
