@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     quillbar::testing::setDefaultRoute(true);
     // A proxy would take quillbar's requests elsewhere; each case names the
     // trust store variables it sets.
-    for (const char* variable : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "SSL_CERT_FILE",
-                                 "SSL_CERT_DIR"}) {
+    for (const char* variable :
+         {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "SSL_CERT_FILE", "SSL_CERT_DIR"}) {
       unsetenv(variable);
     }
   }

@@ -74,9 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"FileAlone", {{"SSL_CERT_FILE", "ca.pem"}}, {"ca.pem", {}}},
         EnvironmentCase{"DirectoryAlone", {{"SSL_CERT_DIR", "certs"}}, {{}, "certs"}},
         EnvironmentCase{"AListOfDirectoriesOneMissing", {{"SSL_CERT_DIR", "missing:certs"}}, {{}, "missing:certs"}},
-        EnvironmentCase{"AMissingFileBesideADirectory",
-                        {{"SSL_CERT_FILE", "missing"}, {"SSL_CERT_DIR", "certs"}},
-                        {{}, "certs"}},
+        EnvironmentCase{
+            "AMissingFileBesideADirectory", {{"SSL_CERT_FILE", "missing"}, {"SSL_CERT_DIR", "certs"}}, {{}, "certs"}},
         EnvironmentCase{"EmptyFileBesideADirectory", {{"SSL_CERT_FILE", ""}, {"SSL_CERT_DIR", "certs"}}, {{}, "certs"}},
         EnvironmentCase{"BothMissing", {{"SSL_CERT_FILE", "missing"}, {"SSL_CERT_DIR", "missing"}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
