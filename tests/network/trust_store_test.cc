@@ -4,10 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 namespace quillbar::testing {
@@ -29,6 +31,13 @@ struct EnvironmentCase {
 
 void PrintTo(const EnvironmentCase& row, std::ostream* out) { *out << row.name; }
 
+// A folder of this test's own: CTest runs the tests side by side.
+fs::path newFolder() {
+  std::string name = (fs::path(::testing::TempDir()) / "quillbar-trust-store.XXXXXX").string();
+  if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return name;
+}
+
 class TrustStoreFromTheEnvironment : public ::testing::TestWithParam<EnvironmentCase> {
  protected:
   static TrustStore findWith(const std::map<std::string, std::string>& variables) {
@@ -40,7 +49,7 @@ class TrustStoreFromTheEnvironment : public ::testing::TestWithParam<Environment
 };
 
 TEST_P(TrustStoreFromTheEnvironment, UsesWhatIsSetAndExistsAndOnlyThat) {
-  const fs::path folder = fs::path(::testing::TempDir()) / "trust-store-environment";
+  const fs::path folder = newFolder();
   fs::create_directories(folder / "certs");
   std::ofstream(folder / "ca.pem") << "not read here\n";
   auto under = [&](const std::string& paths) {
@@ -83,8 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 class TrustStoreReadPaths : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::path(::testing::TempDir()) / "trust-store-read-paths";
-    fs::remove_all(root);
+    root = newFolder();
     fs::create_directories(root / "store" / "certificates");
     fs::create_directories(root / "elsewhere");
     std::ofstream(root / "store" / "certificates" / "ca.crt") << "not read here\n";

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,15 @@ namespace fs = std::filesystem;
 // /var/lib/ca-certificates/pem. Fedora's is a link to /etc/pki/tls/certs,
 // which holds bundles and no hash links, so it does not count.
 constexpr std::string_view kSystemDirectory = "/etc/ssl/certs";
+
+// Where the distributions' tools keep the certificates that the system
+// directory's links lead to (Debian's update-ca-certificates, p11-kit's
+// extraction on Arch, openSUSE and Fedora). Allowed whole, rather than by
+// following hundreds of links at start.
+constexpr std::array<std::string_view, 5> kSystemDirectoryLinkTargets = {
+    "/usr/share/ca-certificates", "/usr/local/share/ca-certificates", "/etc/ca-certificates",
+    "/etc/pki/ca-trust",          "/var/lib/ca-certificates",
+};
 
 constexpr std::array<std::string_view, 4> kBundleFiles = {
     "/etc/ssl/certs/ca-certificates.crt",                 // Debian, Ubuntu, Arch
@@ -59,15 +69,25 @@ bool isHashName(std::string_view name) {
   return std::all_of(name.begin(), name.begin() + dot, hex) && std::all_of(name.begin() + dot + 1, name.end(), digit);
 }
 
-// Every entry's name, until `visit` says it has seen enough.
+// Every entry's name, until `visit` says it has seen enough. A few dozen
+// entries a read, not readdir()'s whole batch: a system directory holds
+// hundreds, and a hash name is usually among the first.
 template <typename Visit>
 void forEachEntry(const fs::path& directory, Visit visit) {
-  DIR* stream = opendir(directory.c_str());
-  if (stream == nullptr) return;
-  while (const dirent* entry = readdir(stream)) {
-    if (!visit(std::string_view(entry->d_name))) break;
+  const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  alignas(dirent64) std::array<char, 2048> entries;
+  bool more = true;
+  while (more) {
+    const long length = syscall(SYS_getdents64, descriptor, entries.data(), entries.size());
+    if (length <= 0) break;
+    for (long offset = 0; more && offset < length;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries.data() + offset);
+      more = visit(std::string_view(entry->d_name));
+      offset += entry->d_reclen;
+    }
   }
-  closedir(stream);
+  close(descriptor);
 }
 
 bool isHashedDirectory(const fs::path& directory) {
@@ -133,7 +153,11 @@ std::vector<fs::path> trustStoreReadPaths(const TrustStore& store) {
   if (!store.bundleFile.empty()) addOnce(paths, resolved(store.bundleFile));
   for (const fs::path& directory : listedPaths(store.hashedDirectory.native())) {
     addOnce(paths, resolved(directory));
-    addLinkedDirectories(paths, directory);
+    if (directory == kSystemDirectory) {
+      for (std::string_view tree : kSystemDirectoryLinkTargets) addOnce(paths, fs::path(tree));
+    } else {
+      addLinkedDirectories(paths, directory);
+    }
   }
   return paths;
 }

@@ -26,8 +26,10 @@ struct TrustStore {
 TrustStore findTrustStore(const EnvironmentLookup& environment);
 
 // What reading the store opens, its links resolved: the bundle file's
-// target; the directory, and every directory its links lead to. For a
-// confinement that must let the reading through.
+// target; the directory, and where its links lead: for the system
+// directory, the trees the distributions' tools link it to; for another,
+// every directory its links lead to. For a confinement that must let the
+// reading through; cheap enough for the start (tens of microseconds).
 std::vector<std::filesystem::path> trustStoreReadPaths(const TrustStore& store);
 
 }  // namespace quillbar::platform::linux_desktop
