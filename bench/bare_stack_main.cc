@@ -3,7 +3,9 @@
 // connects to the session bus (which starts GDBus's worker thread), holds
 // libcurl's global state and one multi handle, makes one ICU currency
 // formatter and formats one price — then idles on the GLib main loop until
-// SIGTERM or SIGINT. It fetches nothing and exports nothing.
+// SIGTERM or SIGINT, waking on the same whole-second 2-s GLib tick as
+// quillbar's retry timer and doing nothing in it. It fetches nothing and
+// exports nothing.
 //
 // Prints "ready" on standard output once all of that is done.
 
@@ -20,6 +22,11 @@
 #include <string>
 
 namespace {
+
+// quillbar's retry interval; whole seconds, as quillbar schedules it.
+constexpr guint kTickSeconds = 2;
+
+gboolean doNothing(gpointer) { return G_SOURCE_CONTINUE; }
 
 gboolean quitLoop(gpointer loop) {
   g_main_loop_quit(static_cast<GMainLoop*>(loop));
@@ -67,6 +74,7 @@ int main() {
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   g_unix_signal_add(SIGINT, quitLoop, loop);
   g_unix_signal_add(SIGTERM, quitLoop, loop);
+  g_timeout_add_seconds(kTickSeconds, doNothing, nullptr);
   std::printf("ready\n");
   std::fflush(stdout);
   g_main_loop_run(loop);

@@ -93,18 +93,6 @@ icu::NumberFormat* IcuTextFormatting::moneyFormatter(const MoneyStyle& style) {
   return moneyFormatters_.emplace(std::move(key), std::move(formatter)).first->second.get();
 }
 
-icu::SimpleDateFormat* IcuTextFormatting::dateFormatter(std::string_view pattern) {
-  DateKey key{userLocaleId(LocaleCategory::Time, lookup_), std::string(pattern)};
-  auto found = dateFormatters_.find(key);
-  if (found != dateFormatters_.end()) return found->second.get();
-
-  UErrorCode status = U_ZERO_ERROR;
-  auto formatter =
-      std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString::fromUTF8(pattern), localeOf(key.first), status);
-  if (U_FAILURE(status)) return nullptr;
-  return dateFormatters_.emplace(std::move(key), std::move(formatter)).first->second.get();
-}
-
 std::string IcuTextFormatting::formatMoney(double value, const MoneyStyle& style) {
   icu::NumberFormat* formatter = moneyFormatter(style);
   if (formatter == nullptr) return {};
@@ -114,14 +102,17 @@ std::string IcuTextFormatting::formatMoney(double value, const MoneyStyle& style
 }
 
 std::string IcuTextFormatting::formatDate(double secondsSince1970, std::string_view pattern) {
-  icu::SimpleDateFormat* formatter = dateFormatter(pattern);
-  if (formatter == nullptr) return {};
-  // Without a zone of the host's, the system's default one, as a new
-  // formatter has.
-  std::unique_ptr<icu::TimeZone> zone = currentHostTimeZone();
-  formatter->adoptTimeZone(zone ? zone.release() : icu::TimeZone::createDefault());
+  // Made for each text, unlike the money formatters: a date formatter holds
+  // tens of KiB (its calendar, symbols and zone) for one text in minutes,
+  // and with the locale's data loaded it takes a tenth of a millisecond.
+  UErrorCode status = U_ZERO_ERROR;
+  icu::SimpleDateFormat formatter(icu::UnicodeString::fromUTF8(pattern),
+                                  localeOf(userLocaleId(LocaleCategory::Time, lookup_)), status);
+  if (U_FAILURE(status)) return {};
+  // Without a zone the formatter keeps the system's default one.
+  if (auto zone = currentHostTimeZone()) formatter.adoptTimeZone(zone.release());
   icu::UnicodeString text;
-  formatter->format(secondsSince1970 * 1000.0, text);
+  formatter.format(secondsSince1970 * 1000.0, text);
   return toUtf8(text);
 }
 

@@ -14,7 +14,6 @@
 
 U_NAMESPACE_BEGIN
 class NumberFormat;
-class SimpleDateFormat;
 U_NAMESPACE_END
 
 namespace quillbar::platform::linux_desktop {
@@ -25,8 +24,8 @@ namespace quillbar::platform::linux_desktop {
 // The first text costs ICU's loading of the locale's data, a millisecond or
 // two; so once the main loop has nothing else to do (the first request in
 // flight), it loads the data for the user's locales, a step at a time, and
-// the first answer is shown without that wait. Formatters are kept for
-// each locale and style, as they are made anew they would be the same.
+// the first answer is shown without that wait. Money formatters are kept
+// for each locale and style, the same as they would be made anew.
 class IcuTextFormatting final : public TextFormatting {
  public:
   explicit IcuTextFormatting(EnvironmentLookup lookup);
@@ -40,18 +39,14 @@ class IcuTextFormatting final : public TextFormatting {
  private:
   // By locale id, currency and fraction digits.
   using MoneyKey = std::tuple<std::string, std::string, int>;
-  // By locale id and pattern.
-  using DateKey = std::pair<std::string, std::string>;
 
   icu::NumberFormat* moneyFormatter(const MoneyStyle& style);
-  icu::SimpleDateFormat* dateFormatter(std::string_view pattern);
   // One step of loading the user's locale data; false once all are done.
   bool prepareStep();
   static gboolean onIdle(gpointer self);
 
   EnvironmentLookup lookup_;
   std::map<MoneyKey, std::unique_ptr<icu::NumberFormat>> moneyFormatters_;
-  std::map<DateKey, std::unique_ptr<icu::SimpleDateFormat>> dateFormatters_;
   int preparedSteps_ = 0;
   guint preparation_ = 0;
 };

@@ -54,6 +54,10 @@ bool CurlTransfer::configure(const std::string& url, const CurlHttpClientOptions
       curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str()),
       // Time-outs by signal would interrupt the whole program.
       curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L),
+      // The next request is minutes away, and the server has closed the
+      // connection by then: kept, it would only hold its TLS state and
+      // buffers (a few hundred KiB) until then.
+      curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L),
       curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBodyData),
       curl_easy_setopt(handle, CURLOPT_WRITEDATA, this),
   });
