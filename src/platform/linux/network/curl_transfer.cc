@@ -58,6 +58,8 @@ bool CurlTransfer::configure(const std::string& url, const CurlHttpClientOptions
       // connection by then: kept, it would only hold its TLS state and
       // buffers (a few hundred KiB) until then.
       curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L),
+      // A resolver thread still waiting for DNS ends with the process: Quit would otherwise wait for it.
+      curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L),
       curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBodyData),
       curl_easy_setopt(handle, CURLOPT_WRITEDATA, this),
   });
