@@ -77,7 +77,7 @@ TEST_F(RouteTableReachabilityTest, OnlyAUsableDefaultRouteOfTheMainTableCounts) 
   RouteTableReachability reachability;
   ASSERT_FALSE(answer(reachability)) << "the namespace should start with lo alone";
   for (const RouteCase& row : kRouteCases) {
-    SCOPED_TRACE(row.family + (" " + ::testing::PrintToString(row.route)));
+    SCOPED_TRACE(std::string(row.family) + " " + ::testing::PrintToString(row.route));
     ip(routeCommand("add", row));
     EXPECT_EQ(answer(reachability), row.reachable) << "right after adding";
     ip(routeCommand("del", row));

@@ -57,7 +57,7 @@ TEST_F(MenuLayoutTest, DepthAndParentChooseThePartOfTheTree) {
   };
   const Case cases[] = {
       {0, 0, "(0, {'children-display': <'submenu'>}, @av [])"},
-      {static_cast<std::int32_t>(rank->id()), -1, "(" + id(rank) + ", {'label': <'Rank__1'>}, @av [])"},
+      {static_cast<std::int32_t>(rank->id()), -1, std::string("(") + id(rank) + ", {'label': <'Rank__1'>}, @av [])"},
       {std::stoi(separators[1]), 1, "(" + separators[1] + ", {'type': <'separator'>}, @av [])"},
       {999999, -1, "(null)"},
       {-1, -1, "(null)"},
