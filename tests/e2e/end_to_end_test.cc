@@ -51,6 +51,8 @@ TEST_F(EndToEnd, QuitClickedInTheMenuEndsTheProcessWithStatusZero) {
 class EndsOnSignal : public EndToEndFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EndsOnSignal, AsQuitDoes) {
+  // A desktop with a panel: nothing to say on standard error.
+  ASSERT_TRUE(bus->startWatcher());
   startWith("good");
   quillbar->sendSignal(GetParam());
   ASSERT_TRUE(quillbar->waitForExit(5s));
@@ -148,6 +150,7 @@ TEST_F(EndToEnd, ANormalStartSaysNothingOnStandardError) {
 }
 
 TEST_F(EndToEnd, TheSessionBusGoingAwayEndsTheProcessWithAMessageAndAFailureStatus) {
+  ASSERT_TRUE(bus->startWatcher());
   startWith("good");
   ASSERT_TRUE(labelBecomes("Quillar: $3.42"));
   panel.reset();
@@ -189,6 +192,8 @@ int kernelLandlockAbi() {
 // other tests show that everything works confined: the fetch through
 // /etc/hosts, the item on the bus, re-registration.
 TEST_F(EndToEnd, RunsConfinedInEveryThreadAndSaysNothingWhenTheKernelConfinesEverything) {
+  // On a desktop with a panel, so that quillbar has nothing else to say.
+  ASSERT_TRUE(bus->startWatcher());
   startWith("good");
   ASSERT_TRUE(labelBecomes("Quillar: $3.42"));
   const auto [unconfined, threadCount] = threadsWithoutNoNewPrivileges(quillbar->pid());

@@ -37,7 +37,7 @@ TEST(DbusStatusBar, OnABusGivesAStatusNotifierItemWithTheIconThemeBesideTheProgr
   TestBusClient panel(bus.connect());
   TestBusClient::Reply path =
       panel.property(g_dbus_connection_get_unique_name(connection.get()), names::status_notifier_item::kObjectPath,
-                     names::status_notifier_item::kInterface, "IconThemePath");
+                     names::status_notifier_item::kInterface, names::status_notifier_item::kPropertyIconThemePath);
   ASSERT_TRUE(path.ok()) << path.errorMessage;
   // A test program has no icon theme beside it, and the source tree's is
   // never named.
