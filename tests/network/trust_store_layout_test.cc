@@ -159,6 +159,8 @@ class TrustStoreLayouts : public EndToEndFixture, public ::testing::WithParamInt
 TEST_P(TrustStoreLayouts, AreReadThroughTheirLinks) {
   ASSERT_NO_FATAL_FAILURE(layOut());
   startFixture("good");
+  // A desktop with a panel: quillbar then says nothing of waiting for one.
+  ASSERT_TRUE(bus->startWatcher());
   ASSERT_NO_FATAL_FAILURE(startQuillbarWith(GetParam().environment));
   if (GetParam().trusted) {
     EXPECT_TRUE(labelBecomes("Quillar: $3.42")) << panel->label().value_or("(no label)");
