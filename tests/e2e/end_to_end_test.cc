@@ -15,6 +15,7 @@
 #include "data/ticker_bodies.h"
 #include "e2e/support/api_host_on_loopback.h"
 #include "e2e/support/end_to_end_fixture.h"
+#include "support/refusing_bus_listener.h"
 
 namespace quillbar::testing {
 namespace {
@@ -138,6 +139,20 @@ TEST_F(EndToEnd, WithoutASessionBusItSaysWhyInOneLineAndEndsWithStatusOne) {
               ElementsAre(StartsWith("quillbar: no panel can show the price: cannot connect to the session bus: ")));
   EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
   EXPECT_EQ(tickerRequestCount(), 0U);
+}
+
+// The bus's socket connects but its handshake fails, while the first
+// request may be under way already: the same line and status.
+TEST_F(EndToEnd, ABusThatTurnsDownTheHandshakeGetsTheSameLineAndStatusOne) {
+  startFixture("good");
+  RefusingBusListener refusing(bus->directory() / "refusing-bus");
+  startQuillbar(refusing.address());
+  ASSERT_TRUE(quillbar->waitForExit(5s));
+  runMainLoopFor(100ms);  // the last lines
+  EXPECT_EQ(quillbar->exitStatus(), 1);
+  EXPECT_THAT(quillbar->errorTexts(),
+              ElementsAre(StartsWith("quillbar: no panel can show the price: cannot connect to the session bus: ")));
+  EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
 }
 
 TEST_F(EndToEnd, ANormalStartSaysNothingOnStandardError) {

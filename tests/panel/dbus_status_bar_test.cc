@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/linux/panel/dbus_names.h"
+#include "platform/linux/panel/deferred_status_notifier_item.h"
 #include "platform/linux/panel/status_notifier_item.h"
 #include "support/captured_standard_error.h"
+#include "support/menu_host.h"
 #include "support/private_session_bus.h"
 #include "support/test_bus_client.h"
 
@@ -13,8 +19,16 @@ namespace quillbar::testing {
 namespace {
 
 using platform::linux_desktop::DbusStatusBar;
+using platform::linux_desktop::DeferredStatusNotifierItem;
 using platform::linux_desktop::StatusNotifierItem;
 namespace names = platform::linux_desktop::dbus_names;
+namespace item_names = names::status_notifier_item;
+
+std::vector<std::string> rowLabels(MenuHost& host) {
+  std::vector<std::string> labels;
+  for (const MenuHost::Row& row : host.layout().second) labels.push_back(row.label);
+  return labels;
+}
 
 TEST(DbusStatusBar, WithoutASessionBusSaysWhyInOneLineAndGivesNoItem) {
   DbusStatusBar statusBar(nullptr, "Could not connect: No such file or directory");
@@ -42,6 +56,59 @@ TEST(DbusStatusBar, OnABusGivesAStatusNotifierItemWithTheIconThemeBesideTheProgr
   // A test program has no icon theme beside it, and the source tree's is
   // never named.
   EXPECT_STREQ(g_variant_get_string(path.value.get(), nullptr), "");
+}
+
+// While the session bus's handshake is under way, the item keeps what it is
+// given; once connected, a panel finds it on the bus showing the last of it.
+TEST(DbusStatusBar, AnItemMadeBeforeTheBusIsUpGoesOnItWithWhatWasSetMeanwhile) {
+  PrivateSessionBus bus;
+  auto connection = bus.connect();
+  const std::string itemOwner = g_dbus_connection_get_unique_name(connection.get());
+  TestBusClient panel(bus.connect());
+  DbusStatusBar statusBar;
+  std::shared_ptr<platform::StatusItem> item = statusBar.addStatusItem();
+  ASSERT_NE(item, nullptr);
+  item->setText("Fetching price...");
+  item->setText("Quillar: $3.42");
+  auto menu = std::make_shared<platform::Menu>();
+  menu->addEntry(std::make_shared<platform::MenuEntry>("Rank: 7", nullptr));
+  item->setMenu(std::make_shared<platform::Menu>());
+  item->setMenu(menu);
+  EXPECT_EQ(item->text(), "Quillar: $3.42");
+  EXPECT_FALSE(
+      panel.property(itemOwner, item_names::kObjectPath, item_names::kInterface, item_names::kPropertyTitle).ok())
+      << "on the bus before it is up";
+
+  statusBar.connect(connection.get());
+  auto* deferred = dynamic_cast<DeferredStatusNotifierItem*>(item.get());
+  ASSERT_NE(deferred, nullptr);
+  ASSERT_NE(deferred->onBus(), nullptr);
+  TestBusClient::Reply label =
+      panel.property(itemOwner, item_names::kObjectPath, item_names::kInterface, item_names::kPropertyLabel);
+  ASSERT_TRUE(label.ok()) << label.errorMessage;
+  EXPECT_STREQ(g_variant_get_string(label.value.get(), nullptr), "Quillar: $3.42");
+  MenuHost host(panel, itemOwner);
+  EXPECT_EQ(rowLabels(host), std::vector<std::string>{"Rank: 7"});
+
+  // From then on it is the item on the bus.
+  item->setText("Quillar: $3.50");
+  EXPECT_EQ(deferred->onBus()->text(), "Quillar: $3.50");
+}
+
+TEST(DbusStatusBar, AnItemLetGoBeforeTheBusIsUpNeverGoesOnIt) {
+  PrivateSessionBus bus;
+  auto connection = bus.connect();
+  TestBusClient panel(bus.connect());
+  DbusStatusBar statusBar;
+  statusBar.addStatusItem()->setText("Fetching price...");
+
+  statusBar.connect(connection.get());
+  TestBusClient::Reply title =
+      panel.property(g_dbus_connection_get_unique_name(connection.get()), item_names::kObjectPath,
+                     item_names::kInterface, item_names::kPropertyTitle);
+  EXPECT_FALSE(title.ok());
+  // Items made once it is up go on it at once.
+  EXPECT_NE(dynamic_cast<StatusNotifierItem*>(statusBar.addStatusItem().get()), nullptr);
 }
 
 }  // namespace

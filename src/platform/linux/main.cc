@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/app_delegate.h"
@@ -71,16 +72,20 @@ int runDelegate(MainLoopApplication& application, quillbar::platform::StatusBar&
 }
 
 int runOnPanel(MainLoopApplication& application) {
-  Result<SessionBus> bus = SessionBus::connect(application);
-  if (!bus) {
-    reportProblem(bus.failure().reason);
+  Result<std::unique_ptr<SessionBus>> connecting = SessionBus::connect(application);
+  if (!connecting) {
+    reportProblem(connecting.failure().reason);
     return kFailureStatus;
   }
-  DbusStatusBar statusBar(bus.value().connection());
+  SessionBus& bus = *connecting.value();
+  // The item goes on the bus when the bus's handshake is done: the first
+  // request need not wait for that.
+  DbusStatusBar statusBar;
+  bus.whenConnected([&statusBar](GDBusConnection* connection) { statusBar.connect(connection); });
   ConsoleOutput outputLines(STDOUT_FILENO);
   // The item leaves the panel at once, not when the last pending request
   // lets go of the delegate that holds it.
-  return runDelegate(application, statusBar, outputLines, [&bus] { bus.value().leave(); });
+  return runDelegate(application, statusBar, outputLines, [&bus] { bus.leave(); });
 }
 
 int runInTextBar(MainLoopApplication& application, TextBarFormat format) {

@@ -9,15 +9,27 @@
 namespace quillbar::platform::linux_desktop {
 
 DbusStatusBar::DbusStatusBar(GDBusConnection* sessionBus, std::string unreachableReason)
-    : sessionBus_(sessionBus == nullptr ? nullptr : G_DBUS_CONNECTION(g_object_ref(sessionBus))),
+    : awaitingConnection_(false),
+      sessionBus_(sessionBus == nullptr ? nullptr : G_DBUS_CONNECTION(g_object_ref(sessionBus))),
       unreachableReason_(std::move(unreachableReason)) {}
 
 std::shared_ptr<StatusItem> DbusStatusBar::addStatusItem() {
-  if (!sessionBus_) {
-    reportProblem("no panel can show the price: cannot connect to the session bus: " + unreachableReason_);
-    return nullptr;
+  if (sessionBus_) return std::make_shared<StatusNotifierItem>(sessionBus_.get(), runningIconThemePath());
+  if (awaitingConnection_) {
+    auto item = std::make_shared<DeferredStatusNotifierItem>(runningIconThemePath());
+    waitingItems_.push_back(item);
+    return item;
   }
-  return std::make_shared<StatusNotifierItem>(sessionBus_.get(), runningIconThemePath());
+  reportProblem("no panel can show the price: cannot connect to the session bus: " + unreachableReason_);
+  return nullptr;
+}
+
+void DbusStatusBar::connect(GDBusConnection* sessionBus) {
+  awaitingConnection_ = false;
+  sessionBus_.reset(G_DBUS_CONNECTION(g_object_ref(sessionBus)));
+  for (const auto& waiting : std::exchange(waitingItems_, {})) {
+    if (auto item = waiting.lock()) item->attach(sessionBus);
+  }
 }
 
 }  // namespace quillbar::platform::linux_desktop

@@ -4,7 +4,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/linux/panel/deferred_status_notifier_item.h"
 #include "platform/linux/panel/glib_pointers.h"
 #include "platform/status_bar.h"
 
@@ -13,6 +15,9 @@ namespace quillbar::platform::linux_desktop {
 // The desktop panel reached over the session bus.
 class DbusStatusBar final : public StatusBar {
  public:
+  // For a session bus whose handshake is under way: items wait for
+  // connect(), keeping what they are given until then.
+  DbusStatusBar() : awaitingConnection_(true) {}
   // sessionBus: the session bus connection, or null when it could not be
   // reached, with unreachableReason saying why (the GError's message). Takes
   // its own reference; items are served on the calling thread's main loop.
@@ -21,9 +26,14 @@ class DbusStatusBar final : public StatusBar {
   // A StatusNotifierItem; null, after one line on standard error, without a bus.
   std::shared_ptr<StatusItem> addStatusItem() override;
 
+  // The bus is up: every item made so far, and still held, goes on it.
+  void connect(GDBusConnection* sessionBus);
+
  private:
+  bool awaitingConnection_;
   ObjectPointer<GDBusConnection> sessionBus_;
   std::string unreachableReason_;
+  std::vector<std::weak_ptr<DeferredStatusNotifierItem>> waitingItems_;
 };
 
 }  // namespace quillbar::platform::linux_desktop
