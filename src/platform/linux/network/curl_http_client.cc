@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/linux/network/tls_library_warm_up.h"
+
 namespace quillbar::platform::linux_desktop {
 
 namespace {
@@ -23,6 +25,7 @@ CurlHttpClient::~CurlHttpClient() {
   inFlight_.clear();
   undelivered_.clear();
   delivery_.reset();
+  tlsWarmUp_.reset();
   g_main_context_unref(context_);
 }
 
@@ -34,6 +37,17 @@ void CurlHttpClient::requestJson(const std::string& url, std::function<void(Json
     return;
   }
   inFlight_.emplace(handle, InFlight{std::move(transfer), std::move(completion)});
+  // While the resolver thread looks the host up, the loop has nothing to do.
+  if (!tlsWarmedUp_) {
+    tlsWarmedUp_ = true;
+    tlsWarmUp_ = attachSource(g_idle_source_new(), context_, &CurlHttpClient::onTlsWarmUpDue, this);
+  }
+}
+
+gboolean CurlHttpClient::onTlsWarmUpDue(gpointer self) {
+  warmUpTlsLibrary();
+  static_cast<CurlHttpClient*>(self)->tlsWarmUp_.reset();
+  return G_SOURCE_REMOVE;
 }
 
 void CurlHttpClient::onTransferFinished(CURL* handle, CURLcode result) {
