@@ -1,8 +1,9 @@
 #include "platform/linux/panel/coin_pixmap.h"
 
 #include <array>
-#include <cmath>
-#include <optional>
+#include <cstddef>
+#include <numbers>
+#include <utility>
 
 namespace quillbar::platform::linux_desktop {
 namespace {
@@ -23,54 +24,95 @@ constexpr Colour kRimColour{0xB7, 0x79, 0x1F};
 constexpr Colour kFaceColour{0xF6, 0xC7, 0x44};
 constexpr Colour kMarkColour{0x8A, 0x5A, 0x12};
 constexpr int kSamples = 4;
+// std::sqrt(2.0), which is not constexpr.
+constexpr double kSquareRootOfTwo = std::numbers::sqrt2;
 
-std::optional<Colour> colourAt(double x, double y) {
+constexpr double magnitude(double value) { return value < 0.0 ? -value : value; }
+
+// The colour of the coin at (x, y) of the 32 × 32 grid; null outside it.
+constexpr const Colour* colourAt(double x, double y) {
   double offsetX = x - kCentre;
   double offsetY = y - kCentre;
   double distanceSquared = offsetX * offsetX + offsetY * offsetY;
-  double along = ((x - kTailStart) + (y - kTailStart)) / std::sqrt(2.0);
-  double across = ((x - kTailStart) - (y - kTailStart)) / std::sqrt(2.0);
-  if (0.0 <= along && along <= kTailLength && std::abs(across) <= kTailHalfWidth) return kMarkColour;
+  double along = ((x - kTailStart) + (y - kTailStart)) / kSquareRootOfTwo;
+  double across = ((x - kTailStart) - (y - kTailStart)) / kSquareRootOfTwo;
+  if (0.0 <= along && along <= kTailLength && magnitude(across) <= kTailHalfWidth) return &kMarkColour;
   if (kMarkInnerRadius * kMarkInnerRadius <= distanceSquared &&
       distanceSquared <= kMarkOuterRadius * kMarkOuterRadius) {
-    return kMarkColour;
+    return &kMarkColour;
   }
-  if (distanceSquared <= kFaceRadius * kFaceRadius) return kFaceColour;
-  if (distanceSquared <= kRimRadius * kRimRadius) return kRimColour;
-  return std::nullopt;
+  if (distanceSquared <= kFaceRadius * kFaceRadius) return &kFaceColour;
+  if (distanceSquared <= kRimRadius * kRimRadius) return &kRimColour;
+  return nullptr;
 }
 
-// Appends one pixel's A, R, G, B, averaged over its samples.
-void appendPixel(std::int32_t size, int column, int row, std::vector<std::uint8_t>& argb) {
+// Writes one pixel's A, R, G, B, averaged over its samples, at argb.
+constexpr void drawPixel(std::int32_t size, int column, int row, std::uint8_t* argb) {
   int covered = 0;
   Colour sums{0, 0, 0};
   for (int sampleRow = 0; sampleRow < kSamples; ++sampleRow) {
     for (int sampleColumn = 0; sampleColumn < kSamples; ++sampleColumn) {
       double x = (column + (sampleColumn + 0.5) / kSamples) * kGrid / size;
       double y = (row + (sampleRow + 0.5) / kSamples) * kGrid / size;
-      std::optional<Colour> colour = colourAt(x, y);
-      if (!colour) continue;
+      const Colour* colour = colourAt(x, y);
+      if (colour == nullptr) continue;
       ++covered;
       for (int channel = 0; channel < 3; ++channel) sums[channel] += (*colour)[channel];
     }
   }
   constexpr int kTotal = kSamples * kSamples;
   if (covered == 0) {
-    argb.insert(argb.end(), 4, 0);
+    for (int byte = 0; byte < 4; ++byte) argb[byte] = 0;
     return;
   }
-  argb.push_back(static_cast<std::uint8_t>((2 * 255 * covered + kTotal) / (2 * kTotal)));
-  for (int sum : sums) argb.push_back(static_cast<std::uint8_t>((2 * sum + covered) / (2 * covered)));
+  argb[0] = static_cast<std::uint8_t>((2 * 255 * covered + kTotal) / (2 * kTotal));
+  for (int channel = 0; channel < 3; ++channel) {
+    argb[1 + channel] = static_cast<std::uint8_t>((2 * sums[channel] + covered) / (2 * covered));
+  }
+}
+
+constexpr void drawCoin(std::int32_t size, std::uint8_t* argb) {
+  for (int row = 0; row < size; ++row) {
+    for (int column = 0; column < size; ++column) drawPixel(size, column, row, argb + 4 * (row * size + column));
+  }
+}
+
+// One row as a constant of its own: compilers bound the work of each
+// constant's evaluation, and a whole 48 × 48 coin exceeds clang's bound.
+template <std::int32_t kSize, int kRow>
+constexpr auto kDrawnRow = [] {
+  std::array<std::uint8_t, 4 * kSize> argb{};
+  for (int column = 0; column < kSize; ++column) drawPixel(kSize, column, kRow, argb.data() + 4 * column);
+  return argb;
+}();
+
+template <std::int32_t kSize, int... kRows>
+constexpr std::array<std::uint8_t, 4 * kSize * kSize> joinedRows(std::integer_sequence<int, kRows...>) {
+  std::array<std::uint8_t, 4 * kSize * kSize> argb{};
+  std::size_t at = 0;
+  for (const auto& row : {kDrawnRow<kSize, kRows>...}) {
+    for (std::uint8_t byte : row) argb[at++] = byte;
+  }
+  return argb;
+}
+
+// The sizes the status item sends, drawn when quillbar is built: drawn at
+// start, they took most of a millisecond on the way to the first request.
+constexpr auto kCoin22 = joinedRows<22>(std::make_integer_sequence<int, 22>());
+constexpr auto kCoin48 = joinedRows<48>(std::make_integer_sequence<int, 48>());
+
+template <std::size_t kBytes>
+IconPixmap pixmapOf(std::int32_t size, const std::array<std::uint8_t, kBytes>& argb) {
+  return {size, size, {argb.begin(), argb.end()}};
 }
 
 }  // namespace
 
 IconPixmap coinPixmap(std::int32_t size) {
-  IconPixmap pixmap{size, size, {}};
-  pixmap.argb.reserve(static_cast<std::size_t>(4 * size * size));
-  for (int row = 0; row < size; ++row) {
-    for (int column = 0; column < size; ++column) appendPixel(size, column, row, pixmap.argb);
-  }
+  if (size == 22) return pixmapOf(size, kCoin22);
+  if (size == 48) return pixmapOf(size, kCoin48);
+  IconPixmap pixmap{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(4 * size * size))};
+  drawCoin(size, pixmap.argb.data());
   return pixmap;
 }
 
