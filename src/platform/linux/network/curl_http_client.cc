@@ -37,10 +37,15 @@ void CurlHttpClient::requestJson(const std::string& url, std::function<void(Json
     return;
   }
   inFlight_.emplace(handle, InFlight{std::move(transfer), std::move(completion)});
-  // While the resolver thread looks the host up, the loop has nothing to do.
   if (!tlsWarmedUp_) {
     tlsWarmedUp_ = true;
-    tlsWarmUp_ = attachSource(g_idle_source_new(), context_, &CurlHttpClient::onTlsWarmUpDue, this);
+    // Of the request's own priority and queued behind its first step
+    // (libcurl's time-out of zero, which starts the resolver thread): the
+    // warm-up runs while the host is looked up, before the loop turns to
+    // anything else.
+    GSource* warmUp = g_idle_source_new();
+    g_source_set_priority(warmUp, G_PRIORITY_DEFAULT);
+    tlsWarmUp_ = attachSource(warmUp, context_, &CurlHttpClient::onTlsWarmUpDue, this);
   }
 }
 

@@ -25,9 +25,9 @@ namespace quillbar::platform::linux_desktop {
 // completion may start a request or destroy the client. Destroying the
 // client cancels what is in flight: those completions never run.
 //
-// The first request also has the TLS library build its tables from an idle
-// source (warmUpTlsLibrary), while the host is being looked up, rather than
-// between the TCP connect and the TLS handshake.
+// The first request also has the TLS library build its tables
+// (warmUpTlsLibrary) while the host is being looked up, rather than between
+// the TCP connect and the TLS handshake.
 class CurlHttpClient final : public HttpClient {
  public:
   explicit CurlHttpClient(CurlHttpClientOptions options = {});
