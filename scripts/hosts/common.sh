@@ -1,0 +1,152 @@
+# What every panel host shares, sourced by scripts/take-screenshots.sh inside
+# the namespace of scripts/in-fixture-namespace.sh: starting and ending the
+# processes, waiting, reading the host's watcher and reading its pictures.
+# Everything here reads the host, never quillbar: what a host draws is read
+# back from its own screen with tesseract, what it tracks from its watcher.
+
+work=$QUILLBAR_FIXTURE_WORK
+pids=()
+cleanup() {
+  # Newest first, so that nothing outlives what it talks to.
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
+}
+trap cleanup EXIT
+
+# The pictures' background, where a host lets us set one.
+desktop='#3c5a78'
+# The face of quillbar's coin (src/platform/linux/panel/coin_pixmap.cc):
+# where a host draws pixels of this colour, it draws the coin.
+coin_face='#F6C744'
+# The texts that show the label or the open menu, whatever else the host draws.
+label_text='Quillar: \$3\.42'
+menu_text='Market Cap'
+
+# wait_for SECONDS COMMAND...: retries COMMAND ten times a second.
+wait_for() {
+  local tries=$(($1 * 10))
+  shift
+  until "$@" >/dev/null 2>&1; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.1
+  done
+}
+
+# start NAME COMMAND...: runs COMMAND in the background, its output in
+# $work/NAME.log, and ends it with the rest.
+start() {
+  local name=$1
+  shift
+  "$@" >"$work/$name.log" 2>&1 &
+  pids+=("$!")
+}
+
+fail() {
+  echo "$0: $host: $*" >&2
+  local log
+  for log in "$work"/*.log; do
+    echo "--- ${log##*/}" >&2
+    tail -n 40 "$log" >&2
+  done
+  exit 1
+}
+
+bus_call() { gdbus call --session --dest "$1" --object-path "$2" --method "$3" "${@:4}"; }
+bus_has_name() {
+  bus_call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.GetNameOwner "$1"
+}
+
+# The entries of the host's watcher, one a line: "busname" or "busname/path"
+# or "busname@/path", as each watcher spells them.
+watcher_entries() {
+  bus_call "$watcher_name" /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get \
+    org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems | grep -o "'[^']*'" | tr -d "'"
+}
+
+# True when the host's watcher lists an item whose bus connection belongs to
+# the quillbar process.
+watcher_lists_quillbar() {
+  local entry name pid
+  while read -r entry; do
+    name=${entry%%[/@]*}
+    pid=$(bus_call org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.GetConnectionUnixProcessID "$name" 2>/dev/null | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p')
+    [ "$pid" = "$quillbar_pid" ] && return 0
+  done < <(watcher_entries)
+  return 1
+}
+
+# ocr IMAGE: the text in IMAGE, read both as it is and inverted, since
+# panels come dark and light.
+ocr() {
+  convert "$1" -resize 300% -colorspace gray "$work/ocr.png"
+  tesseract "$work/ocr.png" - 2>/dev/null
+  convert "$work/ocr.png" -negate "$work/ocr.png"
+  tesseract "$work/ocr.png" - 2>/dev/null
+}
+# shows IMAGE PATTERN (grep reads to the end: pipefail would count
+# tesseract's broken pipe)
+shows() { ocr "$1" | grep -- "$2" >/dev/null; }
+# word_at IMAGE WORD: "X Y", the middle of WORD where tesseract reads it.
+word_at() {
+  local negate
+  for negate in +negate -negate; do
+    convert "$1" -resize 300% -colorspace gray "$negate" "$work/ocr.png"
+    tesseract "$work/ocr.png" - tsv 2>/dev/null |
+      awk -F'\t' -v word="$2" '$12 ~ word {printf "%d %d\n", ($7 + $9 / 2) / 3, ($8 + $10 / 2) / 3; found = 1; exit}
+        END {exit !found}' && return 0
+  done
+  return 1
+}
+
+# coin_pixels IMAGE: how many of its pixels have the coin's face colour.
+coin_pixels() {
+  convert "$1" -alpha off -fuzz 12% -fill black +opaque "$coin_face" -fill white -opaque "$coin_face" \
+    -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+# coin_centre IMAGE: "X Y", the middle of the coin's face pixels in IMAGE.
+coin_centre() {
+  convert "$1" -alpha off -fuzz 12% -fill black +opaque "$coin_face" -fill white -opaque "$coin_face" \
+    -trim -format '%[fx:page.x+w/2] %[fx:page.y+h/2]' info: | awk '{printf "%d %d\n", $1, $2}'
+}
+
+# changed_box BEFORE AFTER: the box "WxH+X+Y" around what differs, empty
+# when nothing does.
+changed_box() {
+  local box
+  box=$(convert "$1" "$2" -alpha off -compose difference -composite -threshold 8% \
+    -format '%@' info: 2>/dev/null)
+  case $box in 0x0* | '') ;; *) echo "$box" ;; esac
+}
+
+# crop_around IMAGE BOX OUT: the part of IMAGE inside BOX and the panel
+# strip, with a margin, cut to the screen.
+crop_around() {
+  local w h x y
+  IFS='x+' read -r w h x y <<<"$2"
+  local x0=$((x - 12)) y0=0 x1=$((x + w + 12)) y1=$((y + h + 12))
+  local screen_w screen_h
+  read -r screen_w screen_h <<<"$(identify -format '%w %h' "$1")"
+  ((x0 < 0)) && x0=0
+  ((x1 > screen_w)) && x1=$screen_w
+  ((y1 > screen_h)) && y1=$screen_h
+  convert "$1" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage -strip "$3"
+}
+
+# X hosts: Xvfb on a free display, pictures with import, the pointer with
+# xdotool.
+x_up() {
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  pids+=("$!")
+  wait_for 10 grep -q . "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=:$(cat "$work/display")
+}
+x_shoot() { import -window root "$1"; }
+x_move() { xdotool mousemove "$1" "$2"; }
+x_click() { xdotool mousemove "$2" "$3" click "$1"; }
+x_dismiss() {
+  xdotool key Escape
+  sleep 0.3
+}
