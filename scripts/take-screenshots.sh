@@ -112,21 +112,27 @@ if [ -z "$expect" ] || wants tooltip || wants menu; then
   read -r item_x item_y <<<"$item_at"
   read -r panel_w panel_h panel_x panel_y < <(tr 'x+' '  ' <<<"$panel_box")
   item_x=$((item_x + panel_x)) item_y=$((item_y + panel_y))
-  # Below the panel, where tooltips and menus open.
-  below() {
+  # Off the panel: below a panel at the top, above one at the bottom, where
+  # tooltips and menus open.
+  off_panel() {
     local w h
     read -r w h <<<"$(identify -format '%w %h' "$1")"
-    convert "$1" -crop "${w}x$((h - panel_h - panel_y))+0+$((panel_h + panel_y))" +repage "$2"
+    if [ "$panel_y" -eq 0 ]; then
+      convert "$1" -crop "${w}x$((h - panel_h))+0+$panel_h" +repage "$2"
+    else
+      convert "$1" -crop "${w}x$panel_y+0+0" +repage "$2"
+    fi
   }
-  rest_x=$((panel_w / 2)) rest_y=$((panel_y + panel_h + 200))
+  # A point on the empty desktop, away from the panel.
+  rest_x=$((panel_w / 2)) rest_y=$((panel_y == 0 ? panel_h + 200 : panel_y - 200))
   [ -z "${host_rest:-}" ] || read -r rest_x rest_y <<<"$host_rest"
 
   host_move "$item_x" "$item_y"
   sleep 2
   host_shoot "$work/hover.png"
-  below "$work/hover.png" "$work/hover-below.png"
+  off_panel "$work/hover.png" "$work/hover-off-panel.png"
   tooltip=no
-  if shows "$work/hover-below.png" Quillar; then
+  if shows "$work/hover-off-panel.png" Quillar; then
     tooltip=yes
     crop_around "$work/hover.png" "$(changed_box "$work/base.png" "$work/hover.png")" "$out/$host-tooltip.png"
   fi
@@ -141,9 +147,9 @@ if [ -z "$expect" ] || wants tooltip || wants menu; then
     sleep 1.5
     host_shoot "$work/click.png"
     cp "$work/click.png" "/tmp/hx/click-$1.png"
-    below "$work/click.png" "$work/click-below.png"
+    off_panel "$work/click.png" "$work/click-off-panel.png"
     local text
-    text=$(ocr "$work/click-below.png")
+    text=$(ocr "$work/click-off-panel.png")
     if grep -q "$menu_text" <<<"$text"; then
       echo menu
       [ -f "$out/$host-menu.png" ] ||

@@ -23,13 +23,13 @@ coin_face='#F6C744'
 label_text='Quillar: \$3\.42'
 menu_text='Market Cap'
 
-# wait_for SECONDS COMMAND...: retries COMMAND ten times a second.
+# wait_for SECONDS COMMAND...: retries COMMAND ten times a second until it
+# succeeds or SECONDS have passed.
 wait_for() {
-  local tries=$(($1 * 10))
+  local deadline=$((SECONDS + $1))
   shift
   until "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.1
   done
 }
@@ -43,8 +43,13 @@ start() {
   pids+=("$!")
 }
 
+# fail WHAT: says what went wrong, with the host's logs and its last picture.
 fail() {
   echo "$0: $host: $*" >&2
+  if [ -f "$work/screen.png" ]; then
+    cp "$work/screen.png" "$out/$host-failed.png"
+    echo "$0: the screen as last seen: $out/$host-failed.png" >&2
+  fi
   local log
   for log in "$work"/*.log; do
     echo "--- ${log##*/}" >&2
@@ -122,14 +127,17 @@ changed_box() {
 }
 
 # crop_around IMAGE BOX OUT: the part of IMAGE inside BOX and the panel
-# strip, with a margin, cut to the screen.
+# strip ($panel_box), with a margin, cut to the screen.
 crop_around() {
-  local w h x y
+  local w h x y panel_w panel_h panel_x panel_y screen_w screen_h
   IFS='x+' read -r w h x y <<<"$2"
-  local x0=$((x - 12)) y0=0 x1=$((x + w + 12)) y1=$((y + h + 12))
-  local screen_w screen_h
+  IFS='x+' read -r panel_w panel_h panel_x panel_y <<<"$panel_box"
   read -r screen_w screen_h <<<"$(identify -format '%w %h' "$1")"
+  local x0=$((x - 12)) x1=$((x + w + 12)) y0=$((y - 12)) y1=$((y + h + 12))
+  ((y0 > panel_y)) && y0=$panel_y
+  ((y1 < panel_y + panel_h)) && y1=$((panel_y + panel_h))
   ((x0 < 0)) && x0=0
+  ((y0 < 0)) && y0=0
   ((x1 > screen_w)) && x1=$screen_w
   ((y1 > screen_h)) && y1=$screen_h
   convert "$1" -crop "$((x1 - x0))x$((y1 - y0))+$x0+$y0" +repage -strip "$3"
@@ -142,6 +150,8 @@ x_up() {
   pids+=("$!")
   wait_for 10 grep -q . "$work/display" || fail "Xvfb did not start"
   export DISPLAY=:$(cat "$work/display")
+  # Programs the bus starts (panel applets, settings daemons) draw there too.
+  dbus-update-activation-environment DISPLAY
 }
 x_shoot() { import -window root "$1"; }
 x_move() { xdotool mousemove "$1" "$2"; }
