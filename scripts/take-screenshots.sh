@@ -72,7 +72,7 @@ if declare -f host_start_quillbar >/dev/null; then
   host_start_quillbar
 else
   start quillbar env LANG=en_US.UTF-8 "$quillbar"
-  quillbar_pid=${pids[-1]}
+  quillbar_exe=$quillbar
 fi
 if [ -n "${watcher_name:-}" ]; then
   wait_for 30 watcher_lists_quillbar || fail "the host's watcher never listed quillbar's item"

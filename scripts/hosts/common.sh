@@ -71,14 +71,14 @@ watcher_entries() {
 }
 
 # True when the host's watcher lists an item whose bus connection belongs to
-# the quillbar process.
+# a process running the quillbar binary ($quillbar_exe).
 watcher_lists_quillbar() {
   local entry name pid
   while read -r entry; do
     name=${entry%%[/@]*}
     pid=$(bus_call org.freedesktop.DBus /org/freedesktop/DBus \
       org.freedesktop.DBus.GetConnectionUnixProcessID "$name" 2>/dev/null | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p')
-    [ "$pid" = "$quillbar_pid" ] && return 0
+    [ -n "$pid" ] && [ "$(readlink "/proc/$pid/exe")" = "$quillbar_exe" ] && return 0
   done < <(watcher_entries)
   return 1
 }
