@@ -2,7 +2,9 @@
 # Checks the formatting, builds quillbar and runs all of its tests: the unit
 # and end-to-end tests under CTest, the Debian package test, the same tests
 # again with AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzz
-# run, and a valgrind leak check. Run as root: the network and end-to-end
+# run, a valgrind leak check, and the check of the real panel hosts
+# (tests/hosts/check-hosts.sh: GNOME Shell, KDE Plasma and XFCE, installed by
+# scripts/install-dependencies.sh --hosts). Run as root: the network and end-to-end
 # tests make network and mount namespaces of their own, and the package test
 # installs the package. Ends with one line counting the stages that passed.
 set -uo pipefail
@@ -32,6 +34,7 @@ if [ "$failed" -eq 0 ] || [ -x "$build/src/platform/linux/quillbar" ]; then
   stage "sanitized tests" "$here/scripts/test-sanitized.sh"
   stage "fuzzing" "$here/scripts/run-fuzzer.sh" 60
   stage "leak check" "$here/scripts/check-leaks.sh" 100
+  stage "panel hosts" "$here/tests/hosts/check-hosts.sh"
 fi
 
 echo "stages: $passed passed, $failed failed"
