@@ -5,10 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/app_delegate.h"
+#include "display/ticker_display.h"
 #include "logic_soak_answers.h"
 #include "platform/json_decoding.h"
 #include "support/memory_platform.h"
+#include "ticker/ticker_fetch.h"
 
 namespace {
 
@@ -25,15 +26,18 @@ void decodeAnswer(benchmark::State& state, std::size_t answer) {
 void BM_DecodeGoodTicker(benchmark::State& state) { decodeAnswer(state, kGoodTicker); }
 void BM_DecodeNestedArrays(benchmark::State& state) { decodeAnswer(state, kNestedArrays); }
 
-// Answers the launch's request again and again: each pass decodes, formats
-// the price and the menu's figures with ICU and rebuilds the menu.
+// The same answer handled again and again: each pass decodes, checks the
+// shape, formats the price and the menu's figures with ICU and rebuilds the
+// menu.
 void BM_UpdateWithGoodTicker(benchmark::State& state) {
   quillbar::testing::MemoryPlatform memory;
-  auto delegate = quillbar::AppDelegate::create(memory.platform());
-  delegate->applicationDidFinishLaunching();
+  quillbar::TickerFetch fetch(memory.reachability, memory.http, memory.output);
+  quillbar::TickerDisplay display(memory.statusBar, memory.textFormatting);
+  display.createStatusItem(nullptr);
+  auto show = [&display](const quillbar::TickerRecord& record) { display.showTicker(record); };
   const std::string& body = *quillbar::bench::logicSoakAnswer(kGoodTicker);
   for (auto _ : state) {
-    delegate->applyTicker(quillbar::platform::decodeJson(body));
+    fetch.applyTicker(quillbar::platform::decodeJson(body), show);
     benchmark::DoNotOptimize(memory.statusBar.lastItem->text());
   }
 }

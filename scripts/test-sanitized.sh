@@ -35,7 +35,7 @@ printf 'detect_leaks=0:verbosity=1:log_path=%s/quillbar-report\n' "$reports" >"$
 
 # Every kind of test must be there: a build that left one out would pass
 # without running it.
-for label in logic panel network confinement e2e; do
+for label in logic platform panel network confinement e2e; do
   listed=$(ctest --test-dir "$build" -N -L "^$label\$")
   if ! grep -q 'Test *#' <<<"$listed"; then
     echo "$0: no test labelled $label in $build" >&2

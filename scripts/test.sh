@@ -27,6 +27,7 @@ stage() {
 }
 
 stage "formatting" "$here/scripts/check-format.sh"
+stage "layers" "$here/scripts/check-layers.sh"
 stage "build" "$here/scripts/build.sh"
 if [ "$failed" -eq 0 ] || [ -x "$build/src/platform/linux/quillbar" ]; then
   stage "unit and end-to-end tests" ctest --test-dir "$build" --output-on-failure -j "${QUILLBAR_JOBS:-$(nproc)}"

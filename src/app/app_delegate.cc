@@ -1,10 +1,7 @@
 #include "app/app_delegate.h"
 
-#include <string>
-
 #include "app/build_config.h"
-#include "app/fixed_texts.h"
-#include "app/menu_rows.h"
+#include "ticker/connectivity.h"
 
 namespace quillbar {
 
@@ -12,26 +9,19 @@ std::shared_ptr<AppDelegate> AppDelegate::create(platform::Platform platform) {
   return std::shared_ptr<AppDelegate>(new AppDelegate(platform));
 }
 
+AppDelegate::AppDelegate(platform::Platform platform)
+    : platform_(platform),
+      tickerFetch_(platform.networkReachability, platform.httpClient, platform.standardOutput),
+      display_(platform.statusBar, platform.textFormatting) {}
+
 void AppDelegate::applicationDidFinishLaunching() {
-  item = platform_.statusBar.addStatusItem();
-  if (item) item->setText(std::string(fixed_texts::kFetchingPrice));
-
-  for (auto* entry : {&btc, &percentChange1h, &percentChange24h, &percentChange7d, &marketCap, &rank, &updated}) {
-    *entry = std::make_shared<platform::MenuEntry>("", nullptr);
-  }
-
-  auto firstMenu = makeFirstMenu();
-  if (item) item->setMenu(std::move(firstMenu));
-
+  // Weak, so that the menu the status item owns does not keep the delegate.
+  display_.createStatusItem([target = weak_from_this()] {
+    if (auto delegate = target.lock()) delegate->quit();
+  });
   // With the network reachable this requests before any timer exists.
   refreshPrice();
   scheduleTimers();
-}
-
-std::shared_ptr<platform::Menu> AppDelegate::makeFirstMenu() {
-  auto menu = std::make_shared<platform::Menu>();
-  addClosingRows(*menu, shared_from_this());
-  return menu;
 }
 
 void AppDelegate::scheduleTimers() {
@@ -48,9 +38,15 @@ void AppDelegate::scheduleTimers() {
 
 void AppDelegate::refreshPrice() {
   if (!Connectivity::isNetworkReachable(platform_.networkReachability)) return;
-  // The status text is the only record of whether an answer has been shown.
-  std::optional<std::string> text = item ? item->text() : std::nullopt;
-  if (text && *text == fixed_texts::kFetchingPrice) fetchPrice();
+  if (display_.showsFetchingPrice() || fetchOverdue_) fetchPrice();
+}
+
+void AppDelegate::fetchPrice() {
+  // The request holds the delegate, and with it the fetch, until its answer
+  // has been handled.
+  TickerFetch::Start start = tickerFetch_.fetchPrice(
+      [self = shared_from_this()](const TickerRecord& record) { self->display_.showTicker(record); });
+  fetchOverdue_ = start == TickerFetch::Start::Unreachable;
 }
 
 void AppDelegate::quit() { platform_.application.terminate(); }

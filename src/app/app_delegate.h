@@ -1,58 +1,46 @@
 #pragma once
 
 #include <memory>
-#include <string>
 
+#include "display/ticker_display.h"
 #include "platform/platform.h"
-#include "ticker/ticker_record.h"
+#include "ticker/ticker_fetch.h"
 
 namespace quillbar {
 
-// Home of all the application's state; its methods are the application's
-// operations. Lives for the whole run.
+// The application: at launch it puts the price's item into the panel and
+// starts the two timers that drive every fetch; it hands each record the
+// fetch yields to the display, and answers Quit. Lives for the whole run.
 class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
  public:
-  // Gives the reachability query a name; it has no state.
-  class Connectivity {
-   public:
-    static bool isNetworkReachable(platform::NetworkReachability& reachability);
-  };
-
-  // Timers, menu actions and pending requests refer back to the delegate,
+  // Timers, the Quit entry and pending requests refer back to the delegate,
   // so it is always owned by a shared pointer.
   static std::shared_ptr<AppDelegate> create(platform::Platform platform);
 
   void applicationDidFinishLaunching();
   void applicationWillTerminate();
 
-  // The retry check: fetches while nothing has been shown yet.
+  // The retry check, every 2 s: fetches while nothing has been shown yet,
+  // and when the last regular fetch found the network unreachable.
   void refreshPrice();
+  // The regular fetch, every 300 s, and the retry check's.
   void fetchPrice();
   void quit();
 
-  // The response handler of every fetch.
-  void applyTicker(platform::JsonOutcome outcome);
-
-  std::string formatCurrency(double value) const;
-  std::string formatUpdateTime(double secondsSince1970) const;
-
-  std::weak_ptr<platform::Window> window;
-  std::shared_ptr<platform::StatusItem> item;
-  std::shared_ptr<platform::MenuEntry> btc;
-  std::shared_ptr<platform::MenuEntry> percentChange1h;
-  std::shared_ptr<platform::MenuEntry> percentChange24h;
-  std::shared_ptr<platform::MenuEntry> percentChange7d;
-  std::shared_ptr<platform::MenuEntry> marketCap;
-  std::shared_ptr<platform::MenuEntry> rank;
-  std::shared_ptr<platform::MenuEntry> updated;
+  const TickerDisplay& display() const { return display_; }
 
  private:
-  explicit AppDelegate(platform::Platform platform) : platform_(platform) {}
+  explicit AppDelegate(platform::Platform platform);
 
-  std::shared_ptr<platform::Menu> makeFirstMenu();
   void scheduleTimers();
 
   platform::Platform platform_;
+  TickerFetch tickerFetch_;
+  TickerDisplay display_;
+  // A fetch found the network unreachable; on resume the network often
+  // returns seconds after the machine, and the price should not wait
+  // another whole interval.
+  bool fetchOverdue_ = false;
 };
 
 }  // namespace quillbar

@@ -10,10 +10,6 @@
 
 namespace quillbar::platform {
 
-// The main window of a desktop application; the panel item has none, and the
-// logic never uses it.
-class Window;
-
 // The services the logic calls; each lives for the whole run.
 struct Platform {
   StatusBar& statusBar;

@@ -1,9 +1,8 @@
-#include "app/app_delegate.h"
+#include "ticker/connectivity.h"
 
 namespace quillbar {
 
-bool AppDelegate::Connectivity::isNetworkReachable(platform::NetworkReachability& reachability) {
-  // Asked anew every time: nothing is cached and no change is watched.
+bool Connectivity::isNetworkReachable(platform::NetworkReachability& reachability) {
   return reachability.isNetworkReachable();
 }
 

@@ -1,7 +1,9 @@
-#include <algorithm>
+#include "ticker/ticker_fetch.h"
 
-#include "app/app_delegate.h"
-#include "display/show_ticker.h"
+#include <algorithm>
+#include <utility>
+
+#include "ticker/connectivity.h"
 #include "ticker/endpoint.h"
 
 namespace quillbar {
@@ -14,26 +16,32 @@ bool isArrayOfObjects(const nlohmann::json& value) {
 
 }  // namespace
 
-void AppDelegate::fetchPrice() {
-  if (!Connectivity::isNetworkReachable(platform_.networkReachability)) return;
-  // The completion holds the delegate until it has run. No request is
-  // tracked: answers apply in the order they arrive.
-  platform_.httpClient.requestJson(tickerEndpointUrl(), [self = shared_from_this()](platform::JsonOutcome outcome) {
-    self->applyTicker(std::move(outcome));
+TickerFetch::TickerFetch(platform::NetworkReachability& reachability, platform::HttpClient& httpClient,
+                         platform::StandardOutput& standardOutput)
+    : reachability_(reachability), httpClient_(httpClient), standardOutput_(standardOutput) {}
+
+TickerFetch::Start TickerFetch::fetchPrice(RecordHandler onRecord) {
+  if (!Connectivity::isNetworkReachable(reachability_)) return Start::Unreachable;
+  if (requestPending_) return Start::StillPending;
+  requestPending_ = true;
+  httpClient_.requestJson(tickerEndpointUrl(), [this, onRecord = std::move(onRecord)](platform::JsonOutcome outcome) {
+    requestPending_ = false;
+    applyTicker(outcome, onRecord);
   });
+  return Start::Requested;
 }
 
-void AppDelegate::applyTicker(platform::JsonOutcome outcome) {
+void TickerFetch::applyTicker(const platform::JsonOutcome& outcome, const RecordHandler& onRecord) {
   if (!outcome) {
-    platform_.standardOutput.writeLine("data pull failed");
+    standardOutput_.writeLine("data pull failed");
     // The printed form of the absent decoded array.
-    platform_.standardOutput.writeLine("nil");
+    standardOutput_.writeLine("nil");
     return;
   }
   // Wrong shapes, the empty array among them, are dropped silently and
   // leave the display as it was.
   if (!isArrayOfObjects(*outcome) || outcome->empty()) return;
-  showTicker(*this, outcome->front());
+  onRecord(outcome->front());
 }
 
 }  // namespace quillbar

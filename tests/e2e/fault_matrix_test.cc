@@ -73,13 +73,23 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST_F(EndToEndFixture, NumbersAndNullWhereTextsBelongShowTheDefaults) {
+TEST_F(EndToEndFixture, NumbersAndNullWhereTextsBelongShowNoFigure) {
   startWith("rank-number-cap-null");
   ASSERT_TRUE(labelBecomes("Quillar: $3.42"));
   auto rows = panel->dumpedMenuRows();
   ASSERT_EQ(rows.size(), 14U);
-  EXPECT_EQ(rows[6], "Market Cap: $0.00");
+  EXPECT_EQ(rows[6], "Market Cap: ???");
   EXPECT_EQ(rows[7], "Rank: ???");
+}
+
+TEST_F(EndToEndFixture, FiguresTheServiceDidNotSendAreNeverMadeUp) {
+  startWith("figures-missing");
+  ASSERT_TRUE(labelBecomes("Quillar: ???"));
+  auto rows = panel->dumpedMenuRows();
+  ASSERT_EQ(rows.size(), 14U);
+  EXPECT_EQ(rows[6], "Market Cap: ???");
+  EXPECT_EQ(rows[7], "Rank: 7");
+  EXPECT_EQ(rows[9], "Updated: ???");
 }
 
 TEST_F(EndToEndFixture, AHalfMillionCharacterNameIsShownWholeAndTheBusStaysUsable) {

@@ -13,16 +13,16 @@
 namespace quillbar::fuzzing {
 namespace {
 
-using EntryField = std::shared_ptr<platform::MenuEntry> AppDelegate::*;
 using Entry = std::shared_ptr<platform::MenuEntry>;
+using EntryField = Entry DetailEntries::*;
 
-constexpr std::array<EntryField, 7> kDetailEntries{&AppDelegate::btc,
-                                                   &AppDelegate::percentChange1h,
-                                                   &AppDelegate::percentChange24h,
-                                                   &AppDelegate::percentChange7d,
-                                                   &AppDelegate::marketCap,
-                                                   &AppDelegate::rank,
-                                                   &AppDelegate::updated};
+constexpr std::array<EntryField, 7> kDetailEntries{&DetailEntries::btc,
+                                                   &DetailEntries::percentChange1h,
+                                                   &DetailEntries::percentChange24h,
+                                                   &DetailEntries::percentChange7d,
+                                                   &DetailEntries::marketCap,
+                                                   &DetailEntries::rank,
+                                                   &DetailEntries::updated};
 
 enum class Figure { AsReceived, Money, Date };
 
@@ -31,7 +31,7 @@ enum class Figure { AsReceived, Money, Date };
 struct ShowingRow {
   EntryField entry;
   const char* key;
-  const char* fallback;  // the text used when the key holds no string
+  const char* fallback;  // what stands for the figure when the key holds no string
   const char* prefix;    // the whole title of a closing row; none for a separator
   const char* suffix;
   Figure figure;
@@ -43,16 +43,16 @@ constexpr ShowingRow kAuthorLine{.prefix = "Developer: Brannoch"};
 constexpr ShowingRow kQuit{.prefix = "Quit", .quits = true};
 
 const std::array<ShowingRow, 14> kShowingRows{{
-    {&AppDelegate::btc, "price_btc", "???", "", " BTC", Figure::AsReceived},
+    {&DetailEntries::btc, "price_btc", "???", "", " BTC", Figure::AsReceived},
     kSeparator,
-    {&AppDelegate::percentChange1h, "percent_change_1h", "???", "1h: ", "%", Figure::AsReceived},
-    {&AppDelegate::percentChange24h, "percent_change_24h", "???", "24h: ", "%", Figure::AsReceived},
-    {&AppDelegate::percentChange7d, "percent_change_7d", "???", "7d: ", "%", Figure::AsReceived},
+    {&DetailEntries::percentChange1h, "percent_change_1h", "???", "1h: ", "%", Figure::AsReceived},
+    {&DetailEntries::percentChange24h, "percent_change_24h", "???", "24h: ", "%", Figure::AsReceived},
+    {&DetailEntries::percentChange7d, "percent_change_7d", "???", "7d: ", "%", Figure::AsReceived},
     kSeparator,
-    {&AppDelegate::marketCap, "market_cap_usd", "0.0", "Market Cap: ", "", Figure::Money},
-    {&AppDelegate::rank, "rank", "???", "Rank: ", "", Figure::AsReceived},
+    {&DetailEntries::marketCap, "market_cap_usd", "???", "Market Cap: ", "", Figure::Money},
+    {&DetailEntries::rank, "rank", "???", "Rank: ", "", Figure::AsReceived},
     kSeparator,
-    {&AppDelegate::updated, "last_updated", "1514764800", "Updated: ", "", Figure::Date},
+    {&DetailEntries::updated, "last_updated", "???", "Updated: ", "", Figure::Date},
     kSeparator,
     kAuthorLine,
     kSeparator,
@@ -61,15 +61,20 @@ const std::array<ShowingRow, 14> kShowingRows{{
 
 const std::array<ShowingRow, 3> kWaitingRows{{kAuthorLine, kSeparator, kQuit}};
 
-std::string textOf(const nlohmann::json& record, const char* key, const char* fallback) {
+std::optional<std::string> textOf(const nlohmann::json& record, const char* key) {
   auto value = record.find(key);
-  return value != record.end() && value->is_string() ? value->get<std::string>() : fallback;
+  if (value == record.end() || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
 }
 
-// Whether the figure is the received text written as money or as a date,
-// or "???" where the text is no number. "???" may also stand for infinity
-// and NaN, which are numbers to strtod but no amount or instant.
-bool isFigureOf(const std::string& figure, const std::string& text, Figure kind) {
+// Whether the figure is the received text (as it is, or written as money or
+// as a date), or the fallback where no text was received. A money or date
+// figure is "???" where the text is no number; "???" may also stand for
+// infinity and NaN, which are numbers to strtod but no amount or instant.
+bool isFigureOf(const std::string& figure, const std::optional<std::string>& received, const char* fallback,
+                Figure kind) {
+  if (!received) return figure == fallback;
+  const std::string& text = *received;
   if (kind == Figure::AsReceived) return figure == text;
   std::optional<double> value = receivedNumber(text);
   if (!value || figure == "???") return figure == "???" && (!value || !std::isfinite(*value));
@@ -90,7 +95,7 @@ std::string inQuotes(const std::string& text) {
 }
 
 // The menu row by row against the layout; the record gives the figures.
-void expectRows(const testing::MemoryStatusItem& item, const AppDelegate& delegate, std::span<const ShowingRow> layout,
+void expectRows(const testing::MemoryStatusItem& item, const DetailEntries& entries, std::span<const ShowingRow> layout,
                 const nlohmann::json* record) {
   if (!item.menu()) fail("the status item has no menu");
   const platform::Menu& menu = *item.menu();
@@ -118,11 +123,11 @@ void expectRows(const testing::MemoryStatusItem& item, const AppDelegate& delega
       if ((*entry)->hasAction() != row.quits) fail(where + "only Quit has an action");
       continue;
     }
-    if (*entry != delegate.*row.entry || (*entry)->hasAction()) fail(where + "not the delegate's entry");
-    std::string text = textOf(*record, row.key, row.fallback);
+    if (*entry != entries.*row.entry || (*entry)->hasAction()) fail(where + "not the display's entry");
+    std::optional<std::string> text = textOf(*record, row.key);
     std::optional<std::string> figure = figureIn(title, row);
-    if (!figure || !isFigureOf(*figure, text, row.figure)) {
-      fail(where + inQuotes(title) + " does not show " + row.key + " " + inQuotes(text));
+    if (!figure || !isFigureOf(*figure, text, row.fallback, row.figure)) {
+      fail(where + inQuotes(title) + " does not show " + row.key + " " + inQuotes(text.value_or("(none)")));
     }
   }
 }
@@ -134,24 +139,25 @@ void fail(const std::string& what) {
   std::abort();
 }
 
-void expectWaiting(const testing::MemoryStatusItem& item, const AppDelegate& delegate) {
+void expectWaiting(const testing::MemoryStatusItem& item, const DetailEntries& entries) {
   if (item.text() != "Fetching price...") {
     fail("waiting, but the status text is " + inQuotes(item.text().value_or("(none)")));
   }
-  expectRows(item, delegate, kWaitingRows, nullptr);
+  expectRows(item, entries, kWaitingRows, nullptr);
   for (EntryField field : kDetailEntries) {
-    if ((delegate.*field)->menu() != nullptr) fail("a detail entry is in a menu while waiting");
+    if ((entries.*field)->menu() != nullptr) fail("a detail entry is in a menu while waiting");
   }
 }
 
-void expectShowing(const testing::MemoryStatusItem& item, const AppDelegate& delegate, const nlohmann::json& record) {
-  std::string name = textOf(record, "name", "-");
-  std::string price = textOf(record, "price_usd", "0.00");
+void expectShowing(const testing::MemoryStatusItem& item, const DetailEntries& entries, const nlohmann::json& record) {
+  std::string name = textOf(record, "name").value_or("-");
+  std::optional<std::string> price = textOf(record, "price_usd");
   std::string text = item.text().value_or("");
-  if (!text.starts_with(name + ": ") || !isFigureOf(text.substr(name.size() + 2), price, Figure::Money)) {
-    fail("the status text " + inQuotes(text) + " is not name " + inQuotes(name) + " and price " + inQuotes(price));
+  if (!text.starts_with(name + ": ") || !isFigureOf(text.substr(name.size() + 2), price, "???", Figure::Money)) {
+    fail("the status text " + inQuotes(text) + " is not name " + inQuotes(name) + " and price " +
+         inQuotes(price.value_or("(none)")));
   }
-  expectRows(item, delegate, kShowingRows, &record);
+  expectRows(item, entries, kShowingRows, &record);
 }
 
 }  // namespace quillbar::fuzzing

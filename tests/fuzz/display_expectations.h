@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/app_delegate.h"
+#include "display/ticker_display.h"
 #include "support/memory_platform.h"
 
 // What the status item must show, checked against the received record
@@ -17,11 +17,12 @@ namespace quillbar::fuzzing {
 
 // Before any good answer: the waiting text, and the three closing rows
 // alone, none of the seven detail entries in any menu.
-void expectWaiting(const testing::MemoryStatusItem& item, const AppDelegate& delegate);
+void expectWaiting(const testing::MemoryStatusItem& item, const DetailEntries& entries);
 
 // After a good answer whose first object is the record: "name: price", and
 // the fourteen rows with the detail entries in place, each figure either
-// written from the record's text or "???" where that text is no number.
-void expectShowing(const testing::MemoryStatusItem& item, const AppDelegate& delegate, const nlohmann::json& record);
+// written from the record's text, or "???" where no text was received or
+// the text is no number.
+void expectShowing(const testing::MemoryStatusItem& item, const DetailEntries& entries, const nlohmann::json& record);
 
 }  // namespace quillbar::fuzzing

@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes as the ticker service's response body through JSON
-// decoding, the delegate's response handler and the whole display update,
+// decoding, the fetch's response handler and the whole display update,
 // on the in-memory platform, and checks what the status item then shows:
 //   1. launch, and answer the first request with the input;
 //   2. answer a second request with a good record, so that
@@ -67,15 +67,15 @@ void run(const std::string& body) {
   memory.http.answerOldest(body);
   expectOutputGrew(memory, 0, expected.effect);
   if (expected.effect == Effect::IsShown) {
-    expectShowing(item, *delegate, expected.record);
+    expectShowing(item, delegate->display().detailEntries(), expected.record);
   } else {
-    expectWaiting(item, *delegate);
+    expectWaiting(item, delegate->display().detailEntries());
   }
   const std::vector<std::string> firstRows = item.menuRows();
   const std::optional<std::string> firstText = item.text();
 
   fetchAndAnswer(memory, *delegate, kGoodBody);
-  expectShowing(item, *delegate, expectationFor(kGoodBody).record);
+  expectShowing(item, delegate->display().detailEntries(), expectationFor(kGoodBody).record);
   if (item.text() != "Quillar: $3.42") fail("the good record shows " + item.text().value_or(""));
   // Weak: holding the menu would keep the entries from joining the next one.
   const std::weak_ptr<platform::Menu> goodMenu = item.menu();
@@ -85,7 +85,7 @@ void run(const std::string& body) {
   fetchAndAnswer(memory, *delegate, body);
   expectOutputGrew(memory, linesBefore, expected.effect);
   if (expected.effect == Effect::IsShown) {
-    expectShowing(item, *delegate, expected.record);
+    expectShowing(item, delegate->display().detailEntries(), expected.record);
     // The same record over reused entries shows what it showed first.
     if (item.text() != firstText || item.menuRows() != firstRows) fail("the second showing differs from the first");
     if (!goodMenu.expired()) fail("the menu shown before was kept");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +33,5 @@ class DelegateFixture : public ::testing::Test {
   MemoryPlatform memory;
   std::shared_ptr<AppDelegate> delegate;
 };
-
-inline const std::vector<std::string> kFirstMenuRows{"Developer: Brannoch", "---", "Quit"};
 
 }  // namespace quillbar::testing

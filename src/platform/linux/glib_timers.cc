@@ -1,30 +1,77 @@
 #include "platform/linux/glib_timers.h"
 
+#include <glib-unix.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "platform/linux/problem_report.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-gboolean fire(gpointer data) {
-  static_cast<const std::function<void()>*>(data)->operator()();
-  return G_SOURCE_CONTINUE;
+timespec asTimespec(double seconds) {
+  double whole = std::floor(seconds);
+  return {static_cast<time_t>(whole), static_cast<long>(std::lround((seconds - whole) * 1e9))};
 }
+
+Failure systemFailure(const char* step) { return {std::string(step) + ": " + std::strerror(errno), errno}; }
 
 }  // namespace
 
 GlibTimers::~GlibTimers() {
-  for (const auto& timer : timers_) g_source_remove(timer->sourceId);
+  for (const auto& timer : timers_) {
+    timer->source.reset();
+    if (timer->descriptor >= 0) close(timer->descriptor);
+  }
+}
+
+Result<int> GlibTimers::openTimer(double intervalSeconds) {
+  int descriptor = timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (descriptor < 0) return systemFailure("cannot make a timer that counts time asleep");
+  const timespec interval = asTimespec(intervalSeconds);
+  const itimerspec schedule{.it_interval = interval, .it_value = interval};
+  if (timerfd_settime(descriptor, 0, &schedule, nullptr) != 0) {
+    Failure failure = systemFailure("cannot set a timer that counts time asleep");
+    close(descriptor);
+    return failure;
+  }
+  return descriptor;
 }
 
 void GlibTimers::scheduleRepeating(double intervalSeconds, std::function<void()> action) {
-  auto timer = std::make_unique<Timer>(Timer{0, std::move(action)});
-  // Whole seconds let GLib fire all of the process's timers in one wakeup.
-  if (intervalSeconds >= 1 && std::trunc(intervalSeconds) == intervalSeconds) {
-    timer->sourceId = g_timeout_add_seconds(static_cast<guint>(intervalSeconds), fire, &timer->action);
+  auto timer = std::make_unique<Timer>();
+  timer->action = std::move(action);
+  GMainContext* context = g_main_context_get_thread_default();
+  if (Result<int> descriptor = openTimer(intervalSeconds)) {
+    timer->descriptor = descriptor.value();
+    GSource* watch = g_unix_fd_source_new(timer->descriptor, G_IO_IN);
+    timer->source = attachSource(watch, context, G_SOURCE_FUNC(&GlibTimers::onExpired), timer.get());
   } else {
-    timer->sourceId = g_timeout_add(static_cast<guint>(std::lround(intervalSeconds * 1000)), fire, &timer->action);
+    reportProblem(descriptor.failure().reason + "; a suspend will delay the next fetch");
+    GSource* timeout = g_timeout_source_new(static_cast<guint>(std::lround(intervalSeconds * 1000)));
+    timer->source = attachSource(timeout, context, &GlibTimers::onTimeout, timer.get());
   }
   timers_.push_back(std::move(timer));
+}
+
+gboolean GlibTimers::onExpired(gint descriptor, GIOCondition, gpointer timer) {
+  // However many intervals passed (a suspend can span many), the action
+  // runs once, as a repeating timer that missed its ticks fires once.
+  std::uint64_t expirations = 0;
+  if (read(descriptor, &expirations, sizeof expirations) != sizeof expirations) return G_SOURCE_CONTINUE;
+  static_cast<Timer*>(timer)->action();
+  return G_SOURCE_CONTINUE;
+}
+
+gboolean GlibTimers::onTimeout(gpointer timer) {
+  static_cast<Timer*>(timer)->action();
+  return G_SOURCE_CONTINUE;
 }
 
 }  // namespace quillbar::platform::linux_desktop

@@ -31,7 +31,7 @@ void EndToEndFixture::startFixture(const std::string& scenario, const std::strin
 void EndToEndFixture::startQuillbar(const std::string& busAddress) {
   const std::string home = bus->directory().string();
   quillbar = std::make_unique<ChildProcess>(
-      std::vector<std::string>{QUILLBAR_EXECUTABLE},
+      std::vector<std::string>{executable},
       std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + busAddress, "HOME=" + home, "XDG_RUNTIME_DIR=" + home,
                                "LANG=en_US.UTF-8", "TZ=UTC", "LC_ALL=", "DISPLAY="});
 }

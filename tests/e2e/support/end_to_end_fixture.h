@@ -41,6 +41,9 @@ class EndToEndFixture : public ::testing::Test {
   std::size_t tickerRequestCount() { return tickerRequestArrivals().size(); }
   std::vector<std::chrono::steady_clock::time_point> tickerRequestArrivals();
 
+  // The binary startQuillbar runs; QUILLBAR_FAST_SCHEDULE_EXECUTABLE fetches
+  // every 7 s instead of every 300 s.
+  std::string executable = QUILLBAR_EXECUTABLE;
   std::unique_ptr<PrivateSessionBus> bus = std::make_unique<PrivateSessionBus>();
   std::unique_ptr<TickerFixtureProcess> fixture;
   std::unique_ptr<ChildProcess> quillbar;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-namespace quillbar::platform {
+#include "support/case_name.h"
+
+namespace quillbar::testing {
 namespace {
 
 struct BodyCase {
@@ -16,7 +18,7 @@ struct BodyCase {
 class DecodeJson : public ::testing::TestWithParam<BodyCase> {};
 
 TEST_P(DecodeJson, TellsJsonFromTheRest) {
-  EXPECT_EQ(decodeJson(GetParam().body).has_value(), GetParam().isJson) << GetParam().description;
+  EXPECT_EQ(platform::decodeJson(GetParam().body).has_value(), GetParam().isJson) << GetParam().description;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -29,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BodyCase{"invalid UTF-8 in a string", "[{\"name\":\"Quil\xff\xfelar\"}]", false},
                       BodyCase{"trailing garbage", "[] []", false},
                       BodyCase{"deep nesting", std::string(100000, '[') + std::string(100000, ']'), true}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    DescribedCaseName{});
 
 }  // namespace
-}  // namespace quillbar::platform
+}  // namespace quillbar::testing

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-namespace quillbar {
+#include "support/case_name.h"
+
+namespace quillbar::testing {
 namespace {
 
 struct FieldCase {
@@ -30,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FieldCase{"a missing key", "missing", std::nullopt},
                       FieldCase{"the key in another case", "name", std::nullopt},
                       FieldCase{"the key in its own case", "Name", "upper"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    DescribedCaseName{});
 
 }  // namespace
-}  // namespace quillbar
+}  // namespace quillbar::testing

@@ -1,5 +1,6 @@
 #include "data/ticker_bodies.h"
-#include "support/delegate_fixture.h"
+#include "display/display_fixture.h"
+#include "support/case_name.h"
 
 namespace quillbar::testing {
 namespace {
@@ -11,12 +12,12 @@ struct TitleCase {
   std::string expected;
 };
 
-class StatusTitle : public DelegateFixture, public ::testing::WithParamInterface<TitleCase> {};
+class StatusTitle : public DisplayFixture, public ::testing::WithParamInterface<TitleCase> {};
 
 TEST_P(StatusTitle, IsTheNameAndThePriceAsMoney) {
   memory.setEnvironment("LANG", GetParam().locale);
-  launchAndAnswer("[" + GetParam().record + "]");
-  EXPECT_EQ(item().text(), GetParam().expected) << GetParam().description;
+  show("[" + GetParam().record + "]");
+  EXPECT_EQ(item().text(), GetParam().expected);
 }
 
 // ICU puts a no-break space between figure and sign in German.
@@ -35,26 +36,27 @@ INSTANTIATE_TEST_SUITE_P(
                   "Quillar: $3.00"},
         TitleCase{"the name missing", R"({"price_usd":"3.42"})", "en_US.UTF-8", "-: $3.42"},
         TitleCase{"the name not a string", R"({"name":7,"price_usd":"3.42"})", "en_US.UTF-8", "-: $3.42"},
-        TitleCase{"the price missing", R"({"name":"Quillar"})", "en_US.UTF-8", "Quillar: $0.00"},
-        TitleCase{"the price null", R"({"name":"Quillar","price_usd":null})", "en_US.UTF-8", "Quillar: $0.00"},
+        TitleCase{"the price missing", R"({"name":"Quillar"})", "en_US.UTF-8", "Quillar: ???"},
+        TitleCase{"the price null", R"({"name":"Quillar","price_usd":null})", "en_US.UTF-8", "Quillar: ???"},
+        TitleCase{"the price a JSON number", R"({"name":"Quillar","price_usd":3.42})", "en_US.UTF-8", "Quillar: ???"},
+        TitleCase{"neither name nor price", R"({})", "en_US.UTF-8", "-: ???"},
         TitleCase{"a price that is no number", R"({"name":"Quillar","price_usd":"3,42"})", "en_US.UTF-8",
                   "Quillar: ???"},
         TitleCase{"a name as received", R"({"name":"Quíllar Ω  coin","price_usd":"1"})", "en_US.UTF-8",
                   "Quíllar Ω  coin: $1.00"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+    DescribedCaseName{});
 
-TEST_F(DelegateFixture, MoneyFollowsTheMonetaryLocaleOverLang) {
+TEST_F(DisplayFixture, MoneyFollowsTheMonetaryLocaleOverLang) {
   memory.setEnvironment("LANG", "en_US.UTF-8");
   memory.setEnvironment("LC_MONETARY", "de_DE.UTF-8");
-  launchAndAnswer(kGoodBody);
+  show(kGoodBody);
   EXPECT_EQ(item().text(), "Quillar: 3,42\u00a0$");
 }
 
-TEST_F(DelegateFixture, AShownPriceEndsTheRetryEvenWhenAllDefaults) {
-  launchAndAnswer("[{}]");
-  EXPECT_EQ(item().text(), "-: $0.00");
-  memory.timers.advance(10);
-  EXPECT_EQ(memory.http.totalRequests(), 1U);
+TEST_F(DisplayFixture, AnyShownRecordEndsTheWaitingEvenWithNoFigures) {
+  EXPECT_TRUE(display.showsFetchingPrice());
+  show("[{}]");
+  EXPECT_FALSE(display.showsFetchingPrice());
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#include "display/figure_formatter.h"
+
+#include <cmath>
+
+#include "display/fixed_texts.h"
+#include "ticker/parse_number.h"
+
+namespace quillbar {
+namespace {
+
+std::string orUnknown(std::string text) { return text.empty() ? std::string(fixed_texts::kUnknownFigure) : text; }
+
+std::optional<double> receivedNumber(const std::optional<std::string>& received) {
+  return received ? parseNumber(*received) : std::nullopt;
+}
+
+}  // namespace
+
+FigureFormatter::FigureFormatter(platform::TextFormatting& textFormatting) : textFormatting_(textFormatting) {}
+
+std::string FigureFormatter::formatCurrency(double value) const {
+  // The service's figures are US dollars; only the way money is written
+  // follows the user's locale.
+  return orUnknown(textFormatting_.formatMoney(value, {.currencyCode = "USD", .maximumFractionDigits = 2}));
+}
+
+std::string FigureFormatter::formatUpdateTime(double secondsSince1970) const {
+  // The hour stays on the 24-hour clock although the day-period marker
+  // follows it.
+  return orUnknown(textFormatting_.formatDate(secondsSince1970, "M/dd/yyyy HH:mm a"));
+}
+
+std::string FigureFormatter::moneyText(const std::optional<std::string>& received) const {
+  std::optional<double> value = receivedNumber(received);
+  return value ? formatCurrency(*value) : std::string(fixed_texts::kUnknownFigure);
+}
+
+std::string FigureFormatter::updateTimeText(const std::optional<std::string>& received) const {
+  // "nan" and "inf" read as numbers, but name no instant.
+  std::optional<double> seconds = receivedNumber(received);
+  return seconds && std::isfinite(*seconds) ? formatUpdateTime(*seconds) : std::string(fixed_texts::kUnknownFigure);
+}
+
+}  // namespace quillbar

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace quillbar::testing {
+
+// A name gtest can print for a table case, made from its description: "the
+// price missing" becomes "ThePriceMissing". Characters gtest does not allow
+// in names are dropped; a description with none left gives "Unnamed".
+inline std::string caseName(std::string_view description) {
+  std::string name;
+  bool startOfWord = true;
+  for (char character : description) {
+    auto byte = static_cast<unsigned char>(character);
+    if (!std::isalnum(byte)) {
+      startOfWord = true;
+      continue;
+    }
+    name.push_back(startOfWord ? static_cast<char>(std::toupper(byte)) : character);
+    startOfWord = false;
+  }
+  return name.empty() ? "Unnamed" : name;
+}
+
+// For INSTANTIATE_TEST_SUITE_P over cases that carry a `description`.
+struct DescribedCaseName {
+  template <typename ParamInfo>
+  std::string operator()(const ParamInfo& info) const {
+    return caseName(info.param.description);
+  }
+};
+
+// How gtest prints a case that carries a `description`, in place of a hex
+// dump of its bytes: found by argument-dependent lookup for the cases that
+// test files declare in this unnamed namespace, which is the same one in
+// every file that includes this header.
+namespace {
+
+template <typename Case>
+requires requires(const Case& described) { std::string_view(described.description); }
+void PrintTo(const Case& described, std::ostream* stream) { *stream << std::string_view(described.description); }
+
+}  // namespace
+}  // namespace quillbar::testing
