@@ -46,6 +46,8 @@ TEST_F(EndToEnd, QuitClickedInTheMenuEndsTheProcessWithStatusZero) {
 class EndsOnSignal : public EndToEndFixture, public ::testing::WithParamInterface<int> {};
 
 TEST_P(EndsOnSignal, AsQuitDoes) {
+  // A desktop with a panel: nothing to say on standard error.
+  ASSERT_TRUE(bus->startWatcher());
   startWith("good");
   quillbar->sendSignal(GetParam());
   ASSERT_TRUE(quillbar->waitForExit(5s));
@@ -132,6 +134,7 @@ TEST_F(EndToEnd, WithoutASessionBusItSaysWhyOnceAndKeepsRunning) {
 }
 
 TEST_F(EndToEnd, TheSessionBusGoingAwayEndsTheProcessWithAMessageAndAFailureStatus) {
+  ASSERT_TRUE(bus->startWatcher());
   startWith("good");
   ASSERT_TRUE(labelBecomes("Quillar: $3.42"));
   panel.reset();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -19,8 +20,10 @@ using namespace std::chrono_literals;
 using platform::Menu;
 using platform::MenuEntry;
 using platform::linux_desktop::DbusMenuExporter;
+using platform::linux_desktop::MainContextPointer;
 using platform::linux_desktop::ObjectPointer;
 namespace names = platform::linux_desktop::dbus_names;
+namespace menu_names = names::dbusmenu;
 
 std::string printed(GVariant* variant) {
   gchar* text = g_variant_print(variant, FALSE);
@@ -67,17 +70,25 @@ std::vector<std::string> dumpedRows(const std::string& dump) {
   return rows;
 }
 
-std::string row(const std::shared_ptr<MenuEntry>& entry) { return std::to_string(entry->id()) + " " + entry->title(); }
+GVariant* clicked(std::int32_t id) { return g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u); }
+
+// One row of GetLayout as a host reads it.
+struct ShownRow {
+  std::int32_t id;
+  std::string label;  // "---" for a separator
+  bool operator==(const ShownRow&) const = default;
+};
 
 class DbusMenuExporterTest : public ::testing::Test {
  protected:
   TestBusClient::Reply callMenu(const char* method, GVariant* parameters) {
-    return panel.call(exporterName, names::dbusmenu::kObjectPath, names::dbusmenu::kInterface, method, parameters);
+    return panel.call(exporterName, menu_names::kObjectPath, menu_names::kInterface, method, parameters);
   }
 
   // GetLayout of everything: the revision and the layout as text.
   std::pair<std::uint32_t, std::string> layout() {
-    TestBusClient::Reply reply = callMenu("GetLayout", g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+    TestBusClient::Reply reply =
+        callMenu(menu_names::kMethodGetLayout, g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
     EXPECT_TRUE(reply.ok()) << reply.errorMessage;
     if (!reply.ok()) return {0, ""};
     std::uint32_t revision = 0;
@@ -88,10 +99,46 @@ class DbusMenuExporterTest : public ::testing::Test {
     return {revision, text};
   }
 
+  // The root's children as GetLayout gives them, with their ids.
+  std::vector<ShownRow> shownRows() {
+    TestBusClient::Reply reply =
+        callMenu(menu_names::kMethodGetLayout, g_variant_new("(ii@as)", 0, 1, g_variant_new_strv(nullptr, 0)));
+    std::vector<ShownRow> rows;
+    if (!reply.ok()) {
+      ADD_FAILURE() << reply.errorMessage;
+      return rows;
+    }
+    GVariant* children = nullptr;
+    g_variant_get(reply.value.get(), "(u(ia{sv}@av))", nullptr, nullptr, nullptr, &children);
+    for (gsize index = 0; index < g_variant_n_children(children); ++index) {
+      GVariant* child = g_variant_get_variant(g_variant_get_child_value(children, index));
+      ShownRow row{0, "---"};
+      GVariant* properties = nullptr;
+      g_variant_get(child, "(i@a{sv}@av)", &row.id, &properties, nullptr);
+      const gchar* label = nullptr;
+      const gchar* type = nullptr;
+      g_variant_lookup(properties, "type", "&s", &type);
+      if (type == nullptr) row.label = g_variant_lookup(properties, "label", "&s", &label) ? label : "";
+      rows.push_back(row);
+      g_variant_unref(properties);
+      g_variant_unref(child);
+    }
+    g_variant_unref(children);
+    return rows;
+  }
+
+  std::int32_t idOf(const std::string& label) {
+    for (const ShownRow& row : shownRows()) {
+      if (row.label == label) return row.id;
+    }
+    ADD_FAILURE() << "no row " << label;
+    return -1;
+  }
+
   std::vector<std::uint32_t> layoutUpdatedRevisions() const {
     std::vector<std::uint32_t> revisions;
     for (const TestBusClient::Signal& signal : panel.signals()) {
-      if (signal.name != names::dbusmenu::kSignalLayoutUpdated) continue;
+      if (signal.name != menu_names::kSignalLayoutUpdated) continue;
       std::uint32_t revision = 0;
       gint32 parent = -1;
       g_variant_get(signal.parameters.get(), "(ui)", &revision, &parent);
@@ -101,13 +148,28 @@ class DbusMenuExporterTest : public ::testing::Test {
     return revisions;
   }
 
+  // Whether the menu is as announced; every announcement due is recorded
+  // once this returns, since the exporter sends any pending one first.
+  bool aboutToShow() {
+    TestBusClient::Reply reply = callMenu(menu_names::kMethodAboutToShow, g_variant_new("(i)", 0));
+    EXPECT_TRUE(reply.ok()) << reply.errorMessage;
+    gboolean needUpdate = FALSE;
+    if (reply.ok()) g_variant_get(reply.value.get(), "(b)", &needUpdate);
+    return needUpdate;
+  }
+
+  void showAndSettle(std::shared_ptr<Menu> menu) {
+    exporter.setMenu(std::move(menu));
+    aboutToShow();
+  }
+
   // Runs the real menu client, as a panel reads the menu, and returns what
   // it prints.
   std::string dumpMenu() {
     ObjectPointer<GSubprocessLauncher> launcher(g_subprocess_launcher_new(G_SUBPROCESS_FLAGS_STDOUT_PIPE));
     bus.prepareLauncher(launcher.get());
     std::string nameArgument = "--dbus-name=" + exporterName;
-    std::string objectArgument = std::string("--dbus-object=") + names::dbusmenu::kObjectPath;
+    std::string objectArgument = std::string("--dbus-object=") + menu_names::kObjectPath;
     const gchar* argv[] = {"/usr/libexec/dbusmenu-dumper", nameArgument.c_str(), objectArgument.c_str(), nullptr};
     GError* error = nullptr;
     ObjectPointer<GSubprocess> dumper(g_subprocess_launcher_spawnv(launcher.get(), argv, &error));
@@ -158,13 +220,15 @@ TEST_F(DbusMenuExporterTest, TheRealMenuClientShowsTheRowsWithUnderscoresIntact)
   menu->addEntry(rank);
   menu->addSeparator();
   menu->addEntry(quit);
-  exporter.setMenu(menu);
-  std::string separators[] = {std::to_string(std::get<platform::MenuSeparator>(menu->rows()[1]).id),
-                              std::to_string(std::get<platform::MenuSeparator>(menu->rows()[3]).id)};
+  showAndSettle(menu);
+  std::vector<std::string> expected;
+  for (const ShownRow& row : shownRows()) expected.push_back(std::to_string(row.id) + " " + row.label);
+  ASSERT_EQ(expected.size(), 5u);
+  EXPECT_EQ(expected[2], std::to_string(idOf("Rank__1")) + " Rank__1");
+  // The client shows what GetLayout says, with the underscore as typed.
+  expected[2] = std::to_string(idOf("Rank__1")) + " Rank_1";
   std::string dump = dumpMenu();
-  EXPECT_EQ(dumpedRows(dump), (std::vector<std::string>{row(price), separators[0] + " ---", row(rank),
-                                                        separators[1] + " ---", row(quit)}))
-      << dump;
+  EXPECT_EQ(dumpedRows(dump), expected) << dump;
   EXPECT_NE(dump.find("\"children-display\": 'submenu'"), std::string::npos) << dump;
 }
 
@@ -173,7 +237,6 @@ TEST_F(DbusMenuExporterTest, AClickRunsTheActionLaterOnTheMainLoop) {
   menu->addEntry(price);
   menu->addSeparator();
   menu->addEntry(quit);
-  exporter.setMenu(menu);
   std::string sourceOfAction;
   auto counted = std::make_shared<MenuEntry>("Count", [&] {
     ++chosen;
@@ -181,11 +244,9 @@ TEST_F(DbusMenuExporterTest, AClickRunsTheActionLaterOnTheMainLoop) {
     sourceOfAction = name != nullptr ? name : "";
   });
   menu->addEntry(counted);
-  auto clicked = [](std::uint32_t id) {
-    return g_variant_new("(isvu)", gint32(id), "clicked", g_variant_new_int32(0), 0u);
-  };
+  showAndSettle(menu);
 
-  ASSERT_TRUE(callMenu("Event", clicked(counted->id())).ok());
+  ASSERT_TRUE(callMenu(menu_names::kMethodEvent, clicked(idOf("Count"))).ok());
   ASSERT_TRUE(runMainLoopUntil([&] { return chosen == 1; }));
   EXPECT_EQ(sourceOfAction, DbusMenuExporter::kChoiceSourceName);
 
@@ -194,17 +255,18 @@ TEST_F(DbusMenuExporterTest, AClickRunsTheActionLaterOnTheMainLoop) {
     GVariant* event;
     const char* errorName;
   };
+  const std::int32_t separatorId = shownRows()[1].id;
   const Case cases[] = {
-      {"an entry without action", clicked(price->id()), ""},
-      {"a separator", clicked(std::get<platform::MenuSeparator>(menu->rows()[1]).id), ""},
+      {"an entry without action", clicked(idOf("0.00001 BTC")), ""},
+      {"a separator", clicked(separatorId), ""},
       {"the root", clicked(0), ""},
-      {"a hover", g_variant_new("(isvu)", gint32(quit->id()), "hovered", g_variant_new_int32(0), 0u), ""},
+      {"a hover", g_variant_new("(isvu)", idOf("Quit"), "hovered", g_variant_new_int32(0), 0u), ""},
       {"an unknown id", clicked(987654), names::freedesktop::kErrorInvalidArgs},
   };
   for (const Case& example : cases)
-    EXPECT_EQ(callMenu("Event", example.event).errorName, example.errorName) << example.what;
+    EXPECT_EQ(callMenu(menu_names::kMethodEvent, example.event).errorName, example.errorName) << example.what;
   // A click on Quit after them all: its action is the only one that runs.
-  ASSERT_TRUE(callMenu("Event", clicked(quit->id())).ok());
+  ASSERT_TRUE(callMenu(menu_names::kMethodEvent, clicked(idOf("Quit"))).ok());
   ASSERT_TRUE(runMainLoopUntil([&] { return chosen == 2; }));
 }
 
@@ -218,19 +280,19 @@ TEST_F(DbusMenuExporterTest, AnActionMayReplaceTheMenuAndTheOldOneIsLetGo) {
     second->addEntry(rebuilt);
     exporter.setMenu(second);
   }));
-  std::uint32_t rebuildId = std::get<std::shared_ptr<MenuEntry>>(first->rows()[0])->id();
-  exporter.setMenu(std::move(first));
+  showAndSettle(std::move(first));
+  const std::int32_t rebuildId = idOf("Rebuild");
 
-  ASSERT_TRUE(
-      callMenu("Event", g_variant_new("(isvu)", gint32(rebuildId), "clicked", g_variant_new_int32(0), 0u)).ok());
+  ASSERT_TRUE(callMenu(menu_names::kMethodEvent, clicked(rebuildId)).ok());
   ASSERT_TRUE(runMainLoopUntil([&] { return chosen == 1; }));
   EXPECT_TRUE(firstMenu.expired());
-  EXPECT_EQ(layout().second, "(0, {'children-display': <'submenu'>}, [<(" + std::to_string(rebuilt->id()) +
+  // In the place of an entry, so under its id.
+  EXPECT_EQ(layout().second, "(0, {'children-display': <'submenu'>}, [<(" + std::to_string(rebuildId) +
                                  ", {'label': <'Rebuilt'>}, @av [])>])");
 }
 
-TEST_F(DbusMenuExporterTest, SeveralChangesInOneTurnAreOneLayoutUpdatedWithTheRevisionGetLayoutReports) {
-  panel.recordSignals(names::dbusmenu::kInterface, names::dbusmenu::kObjectPath);
+TEST_F(DbusMenuExporterTest, SeveralChangesInOneTurnAreOneAnnouncementWithTheRevisionGetLayoutReports) {
+  panel.recordSignals(menu_names::kInterface, menu_names::kObjectPath);
   auto menu = std::make_shared<Menu>();
   menu->addEntry(price);
   exporter.setMenu(menu);
@@ -241,6 +303,7 @@ TEST_F(DbusMenuExporterTest, SeveralChangesInOneTurnAreOneLayoutUpdatedWithTheRe
   // Signals sent before GetLayout's reply arrive before it.
   auto [revision, tree] = layout();
   EXPECT_EQ(layoutUpdatedRevisions(), std::vector<std::uint32_t>{revision});
+  EXPECT_EQ(panel.signalNames(), std::vector<std::string>{"LayoutUpdated"});
   EXPECT_NE(tree.find("0.00002 BTC"), std::string::npos) << tree;
   EXPECT_NE(tree.find("Rank__1"), std::string::npos) << tree;
 
@@ -252,22 +315,62 @@ TEST_F(DbusMenuExporterTest, SeveralChangesInOneTurnAreOneLayoutUpdatedWithTheRe
   EXPECT_EQ(layoutUpdatedRevisions(), (std::vector<std::uint32_t>{revision, revision + 1}));
   EXPECT_EQ(nextRevision, revision + 1);
   EXPECT_EQ(exporter.revision(), nextRevision);
+  EXPECT_NE(nextTree.find("Rank: 2"), std::string::npos) << nextTree;
 }
 
-TEST_F(DbusMenuExporterTest, ANewTitleIsAnnouncedForItsItemAsWell) {
-  panel.recordSignals(names::dbusmenu::kInterface, names::dbusmenu::kObjectPath);
+TEST_F(DbusMenuExporterTest, ANewTitleAloneGoesOutAsItsItemsPropertiesWithNoNewRevision) {
   auto menu = std::make_shared<Menu>();
   menu->addEntry(price);
   menu->addEntry(rank);
-  exporter.setMenu(menu);
-  ASSERT_TRUE(runMainLoopUntil([&] { return layoutUpdatedRevisions() == std::vector<std::uint32_t>{1}; }));
-  panel.forgetSignals();
+  showAndSettle(menu);
+  const std::uint32_t revision = layout().first;
+  panel.recordSignals(menu_names::kInterface, menu_names::kObjectPath);
 
   rank->setTitle("Rank_2");
-  ASSERT_TRUE(runMainLoopUntil([&] { return panel.signals().size() == 2; }));
-  EXPECT_EQ(panel.signalNames(), (std::vector<std::string>{"ItemsPropertiesUpdated", "LayoutUpdated"}));
+  aboutToShow();
+  ASSERT_EQ(panel.signalNames(), std::vector<std::string>{"ItemsPropertiesUpdated"});
   EXPECT_EQ(printed(panel.signals()[0].parameters.get()),
-            "([(" + std::to_string(rank->id()) + ", {'label': <'Rank__2'>})], [])");
+            "([(" + std::to_string(idOf("Rank__2")) + ", {'label': <'Rank__2'>})], [])");
+  EXPECT_EQ(layout().first, revision);
+}
+
+// The model rebuilds its menu on every update, with new entries for the
+// author line and Quit: a host that opened the menu before keeps ids that
+// work.
+TEST_F(DbusMenuExporterTest, AMenuRebuiltInTheSamePlacesKeepsItsIdsAndItsRevision) {
+  auto first = std::make_shared<Menu>();
+  first->addEntry(price);
+  first->addSeparator();
+  first->addEntry(std::make_shared<MenuEntry>("Quit", [] { ADD_FAILURE() << "the old Quit ran"; }));
+  showAndSettle(first);
+  const std::vector<ShownRow> opened = shownRows();
+  const std::uint32_t revision = layout().first;
+  panel.recordSignals(menu_names::kInterface, menu_names::kObjectPath);
+
+  auto second = std::make_shared<Menu>();
+  second->addEntry(std::make_shared<MenuEntry>("0.00002 BTC", nullptr));
+  second->addSeparator();
+  second->addEntry(quit);
+  exporter.setMenu(second);
+  first.reset();
+  aboutToShow();
+  EXPECT_EQ(panel.signalNames(), std::vector<std::string>{"ItemsPropertiesUpdated"});
+  EXPECT_EQ(shownRows(), (std::vector<ShownRow>{{opened[0].id, "0.00002 BTC"}, opened[1], opened[2]}));
+  EXPECT_EQ(layout().first, revision);
+
+  // The id read before the rebuild reaches the new Quit.
+  ASSERT_TRUE(callMenu(menu_names::kMethodEvent, clicked(opened[2].id)).ok());
+  ASSERT_TRUE(runMainLoopUntil([&] { return chosen == 1; }));
+
+  // The same rows once more: nothing to tell.
+  panel.forgetSignals();
+  auto third = std::make_shared<Menu>();
+  third->addEntry(std::make_shared<MenuEntry>("0.00002 BTC", nullptr));
+  third->addSeparator();
+  third->addEntry(std::make_shared<MenuEntry>("Quit", nullptr));
+  exporter.setMenu(third);
+  EXPECT_FALSE(aboutToShow());
+  EXPECT_TRUE(panel.signals().empty()) << panel.signalNames()[0];
 }
 
 TEST_F(DbusMenuExporterTest, AnswersTheOtherMenuMethodsAndProperties) {
@@ -275,13 +378,14 @@ TEST_F(DbusMenuExporterTest, AnswersTheOtherMenuMethodsAndProperties) {
   menu->addEntry(rank);
   menu->addSeparator();
   menu->addEntry(quit);
-  exporter.setMenu(menu);
-  std::string rankId = std::to_string(rank->id());
-  std::string quitId = std::to_string(quit->id());
-  auto separatorId = gint32(std::get<platform::MenuSeparator>(menu->rows()[1]).id);
-  auto clicked = [](std::string_view id) {
-    return g_variant_new("(isvu)", gint32(std::stoi(std::string(id))), "clicked", g_variant_new_int32(0), 0u);
-  };
+  showAndSettle(menu);
+  const std::vector<ShownRow> rows = shownRows();
+  ASSERT_EQ(rows.size(), 3u);
+  const std::int32_t rankId = rows[0].id;
+  const std::int32_t separatorId = rows[1].id;
+  const std::int32_t quitId = rows[2].id;
+  const std::string rankText = std::to_string(rankId);
+  const std::string quitText = std::to_string(quitId);
   auto events = [](std::initializer_list<GVariant*> list) {
     GVariantBuilder builder;
     g_variant_builder_init(&builder, G_VARIANT_TYPE("a(isvu)"));
@@ -295,27 +399,26 @@ TEST_F(DbusMenuExporterTest, AnswersTheOtherMenuMethodsAndProperties) {
     std::string expected;  // the reply as text, or the error name
   };
   const Case cases[] = {
-      {"GetGroupProperties",
+      {menu_names::kMethodGetGroupProperties,
        g_variant_new("(@ai^as)", g_variant_new_array(G_VARIANT_TYPE_INT32, nullptr, 0), labelOnly),
-       "([(0, {}), (" + rankId + ", {'label': <'Rank__1'>}), (" + std::to_string(separatorId) + ", {}), (" + quitId +
-           ", {'label': <'Quit'>})],)"},
-      {"GetGroupProperties", g_variant_new_parsed("([%i, 31337], @as [])", gint32(rank->id())),
-       "([(" + rankId + ", {'label': <'Rank__1'>})],)"},
-      {"GetProperty", g_variant_new("(is)", separatorId, "type"), "(<'separator'>,)"},
-      {"GetProperty", g_variant_new("(is)", gint32(rank->id()), "enabled"), "(<true>,)"},
-      {"GetProperty", g_variant_new("(is)", 31337, "label"), names::freedesktop::kErrorInvalidArgs},
-      {"GetProperty", g_variant_new("(is)", gint32(rank->id()), "no-such"), names::freedesktop::kErrorInvalidArgs},
-      {"AboutToShow", g_variant_new("(i)", 0), "(false,)"},
-      {"AboutToShow", g_variant_new("(i)", 31337), names::freedesktop::kErrorInvalidArgs},
-      {"AboutToShowGroup", g_variant_new_parsed("([0, %i, 31337],)", gint32(quit->id())), "([], [31337])"},
-      {"EventGroup", events({clicked(quitId), clicked("31337")}), "([31337],)"},
-      {"EventGroup", events({clicked("31337")}), names::freedesktop::kErrorInvalidArgs},
-      {"GetLayout", g_variant_new("(ii@as)", 31337, -1, g_variant_new_strv(nullptr, 0)),
+       "([(0, {}), (" + rankText + ", {'label': <'Rank__1'>}), (" + std::to_string(separatorId) + ", {}), (" +
+           quitText + ", {'label': <'Quit'>})],)"},
+      {menu_names::kMethodGetGroupProperties, g_variant_new_parsed("([%i, 31337], @as [])", rankId),
+       "([(" + rankText + ", {'label': <'Rank__1'>})],)"},
+      {menu_names::kMethodGetProperty, g_variant_new("(is)", separatorId, "type"), "(<'separator'>,)"},
+      {menu_names::kMethodGetProperty, g_variant_new("(is)", rankId, "enabled"), "(<true>,)"},
+      {menu_names::kMethodGetProperty, g_variant_new("(is)", 31337, "label"), names::freedesktop::kErrorInvalidArgs},
+      {menu_names::kMethodGetProperty, g_variant_new("(is)", rankId, "no-such"), names::freedesktop::kErrorInvalidArgs},
+      {menu_names::kMethodAboutToShow, g_variant_new("(i)", 0), "(false,)"},
+      {menu_names::kMethodAboutToShow, g_variant_new("(i)", 31337), names::freedesktop::kErrorInvalidArgs},
+      {menu_names::kMethodAboutToShowGroup, g_variant_new_parsed("([0, %i, 31337],)", quitId), "([], [31337])"},
+      {menu_names::kMethodEventGroup, events({clicked(quitId), clicked(31337)}), "([31337],)"},
+      {menu_names::kMethodEventGroup, events({clicked(31337)}), names::freedesktop::kErrorInvalidArgs},
+      {menu_names::kMethodGetLayout, g_variant_new("(ii@as)", 31337, -1, g_variant_new_strv(nullptr, 0)),
        names::freedesktop::kErrorInvalidArgs},
-      {"GetLayout", g_variant_new("(ii^as)", gint32(quit->id()), -1, labelOnly),
-       "(1, (" + quitId + ", {'label': <'Quit'>}, []))"},
+      {menu_names::kMethodGetLayout, g_variant_new("(ii^as)", quitId, -1, labelOnly),
+       "(1, (" + quitText + ", {'label': <'Quit'>}, []))"},
   };
-  ASSERT_TRUE(runMainLoopUntil([&] { return exporter.revision() == 1; }));
   for (const Case& example : cases) {
     TestBusClient::Reply reply = callMenu(example.method, example.parameters);
     EXPECT_EQ(reply.ok() ? printed(reply.value.get()) : reply.errorName, example.expected) << example.method;
@@ -327,16 +430,93 @@ TEST_F(DbusMenuExporterTest, AnswersTheOtherMenuMethodsAndProperties) {
     const char* expected;
   };
   const PropertyCase properties[] = {
-      {"Version", "3"},
-      {"TextDirection", "'ltr'"},
-      {"Status", "'normal'"},
-      {"IconThemePath", "['/icons/of/quillbar']"},
+      {menu_names::kPropertyVersion, "3"},
+      {menu_names::kPropertyTextDirection, "'ltr'"},
+      {menu_names::kPropertyStatus, "'normal'"},
+      {menu_names::kPropertyIconThemePath, "['/icons/of/quillbar']"},
   };
   for (const PropertyCase& example : properties) {
     TestBusClient::Reply reply =
-        panel.property(exporterName, names::dbusmenu::kObjectPath, names::dbusmenu::kInterface, example.name);
+        panel.property(exporterName, menu_names::kObjectPath, menu_names::kInterface, example.name);
     EXPECT_EQ(reply.ok() ? printed(reply.value.get()) : reply.errorName, example.expected) << example.name;
   }
+}
+
+// Notes when a Ping reaches the connection. GDBus reads a connection's
+// messages in order on its worker thread and queues each method call for
+// its object before reading the next, so by then every call sent before the
+// Ping waits in its object's main context.
+GDBusMessage* noticePing(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer pinged) {
+  if (incoming && g_strcmp0(g_dbus_message_get_member(message), names::freedesktop::kMethodPing) == 0) {
+    static_cast<std::atomic<bool>*>(pinged)->store(true);
+    g_main_context_wakeup(nullptr);
+  }
+  return message;
+}
+
+void drain(GMainContext* context) {
+  while (g_main_context_iteration(context, FALSE)) {
+  }
+}
+
+// A host that calls AboutToShow while a change waits to be announced gets
+// the announcement first and a true answer. The exporter runs on a main
+// context of its own, so that the test decides when it turns: the change
+// and the call then wait side by side, and the call, which comes first in
+// GLib's order, finds the change unannounced.
+TEST(DbusMenuExporterAboutToShow, SendsAChangeNotYetAnnouncedBeforeItsReplyAndSaysSo) {
+  PrivateSessionBus bus;
+  ObjectPointer<GDBusConnection> connection = bus.connect();
+  const std::string exporterName = g_dbus_connection_get_unique_name(connection.get());
+  MainContextPointer exporterContext(g_main_context_new());
+  g_main_context_push_thread_default(exporterContext.get());
+  auto exporter = std::make_unique<DbusMenuExporter>(connection.get(), "");
+  g_main_context_pop_thread_default(exporterContext.get());
+  auto rank = std::make_shared<MenuEntry>("Rank: 1", nullptr);
+  auto menu = std::make_shared<Menu>();
+  menu->addEntry(rank);
+  exporter->setMenu(menu);
+  drain(exporterContext.get());
+
+  TestBusClient panel(bus.connect());
+  panel.recordSignals(menu_names::kInterface, menu_names::kObjectPath);
+  std::atomic<bool> pinged{false};
+  guint filter = g_dbus_connection_add_filter(connection.get(), noticePing, &pinged, nullptr);
+  rank->setTitle("Rank: 2");
+  struct Answer {
+    bool done = false;
+    gboolean needUpdate = FALSE;
+    std::size_t signalsBefore = 0;
+    TestBusClient* panel;
+  } answer{.panel = &panel};
+  g_dbus_connection_call(
+      panel.connection(), exporterName.c_str(), menu_names::kObjectPath, menu_names::kInterface,
+      menu_names::kMethodAboutToShow, g_variant_new("(i)", 0), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 5000,
+      nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* reply = static_cast<Answer*>(data);
+        GVariant* value = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+        if (value != nullptr) g_variant_get(value, "(b)", &reply->needUpdate);
+        if (value != nullptr) g_variant_unref(value);
+        reply->signalsBefore = reply->panel->signals().size();
+        reply->done = true;
+      },
+      &answer);
+  g_dbus_connection_call(panel.connection(), exporterName.c_str(), "/", names::freedesktop::kPeerInterface, names::freedesktop::kMethodPing, nullptr,
+                         nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(runMainLoopUntil([&] { return pinged.load(); }));
+
+  // One turn: the call, before the lower-priority announcement.
+  g_main_context_iteration(exporterContext.get(), FALSE);
+  ASSERT_TRUE(runMainLoopUntil([&] { return answer.done; }));
+  EXPECT_TRUE(answer.needUpdate);
+  EXPECT_EQ(answer.signalsBefore, 1u);
+  drain(exporterContext.get());
+  g_dbus_connection_remove_filter(connection.get(), filter);
+  // Announced once, not again when the announcement's own turn comes: a
+  // second signal would arrive before the answer to this.
+  ASSERT_TRUE(panel.call(exporterName, "/", names::freedesktop::kPeerInterface, names::freedesktop::kMethodPing, nullptr).ok());
+  EXPECT_EQ(panel.signalNames(), std::vector<std::string>{"ItemsPropertiesUpdated"});
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "platform/linux/panel/dbus_status_bar.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "platform/linux/panel/dbus_names.h"
 #include "platform/linux/panel/status_notifier_item.h"
@@ -30,14 +29,12 @@ TEST(DbusStatusBar, OnABusGivesAStatusNotifierItemWithTheIconsOfThisTree) {
   auto connection = bus.connect();
   DbusStatusBar statusBar(connection.get());
   std::shared_ptr<platform::StatusItem> item = statusBar.addStatusItem();
-  auto* notifierItem = dynamic_cast<StatusNotifierItem*>(item.get());
-  ASSERT_NE(notifierItem, nullptr);
-  EXPECT_TRUE(notifierItem->busName().starts_with("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-"));
+  ASSERT_NE(dynamic_cast<StatusNotifierItem*>(item.get()), nullptr);
 
   TestBusClient panel(bus.connect());
   TestBusClient::Reply path =
       panel.property(g_dbus_connection_get_unique_name(connection.get()), names::status_notifier_item::kObjectPath,
-                     names::status_notifier_item::kInterface, "IconThemePath");
+                     names::status_notifier_item::kInterface, names::status_notifier_item::kPropertyIconThemePath);
   ASSERT_TRUE(path.ok()) << path.errorMessage;
   // Run from the build tree, with no share/icons beside it.
   EXPECT_STREQ(g_variant_get_string(path.value.get(), nullptr), QUILLBAR_SOURCE_ICONS_DIR);

@@ -1,15 +1,19 @@
 #include "platform/linux/panel/status_notifier_item.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "platform/linux/panel/dbus_names.h"
+#include "platform/linux/panel/dbus_values.h"
 #include "support/captured_standard_error.h"
+#include "support/case_name.h"
 #include "support/private_session_bus.h"
 #include "support/run_main_loop_until.h"
 #include "support/test_bus_client.h"
@@ -19,12 +23,19 @@ namespace {
 
 using namespace std::chrono_literals;
 using platform::linux_desktop::ObjectPointer;
+using platform::linux_desktop::ReregistrationSchedule;
 using platform::linux_desktop::StatusNotifierItem;
+using platform::linux_desktop::VariantPointer;
 namespace names = platform::linux_desktop::dbus_names;
+namespace item_names = names::status_notifier_item;
+namespace watcher_names = names::status_notifier_watcher;
 
 constexpr char kAyatanaBusName[] = "org.ayatana.indicator.application";
 constexpr char kAyatanaObjectPath[] = "/org/ayatana/indicator/application/service";
 constexpr char kAyatanaInterface[] = "org.ayatana.indicator.application.service";
+constexpr char kWaitingLine[] =
+    "quillbar: waiting for a panel that shows status items (GNOME Shell, for one, needs its AppIndicator "
+    "extension)\n";
 
 // One entry of ayatana's GetApplications: what its panel plugin draws.
 struct ShownApplication {
@@ -36,28 +47,30 @@ struct ShownApplication {
   std::string guide;
 };
 
+std::vector<std::string> strings(GVariant* array) {
+  gsize count = 0;
+  const gchar** list = g_variant_get_strv(array, &count);
+  std::vector<std::string> result(list, list + count);
+  g_free(list);
+  return result;
+}
+
 class StatusNotifierItemTest : public ::testing::Test {
  protected:
   std::vector<std::string> registeredItems() {
-    TestBusClient::Reply reply =
-        panel.property(names::status_notifier_watcher::kBusName, names::status_notifier_watcher::kObjectPath,
-                       names::status_notifier_watcher::kInterface, "RegisteredStatusNotifierItems");
-    std::vector<std::string> items;
-    if (!reply.ok()) return items;
-    gsize count = 0;
-    const gchar** strings = g_variant_get_strv(reply.value.get(), &count);
-    items.assign(strings, strings + count);
-    g_free(strings);
-    return items;
+    TestBusClient::Reply reply = panel.property(watcher_names::kBusName, watcher_names::kObjectPath,
+                                                watcher_names::kInterface, watcher_names::kPropertyRegisteredItems);
+    return reply.ok() ? strings(reply.value.get()) : std::vector<std::string>{};
   }
 
-  bool isRegistered(const StatusNotifierItem& item) {
+  // As the real watcher spells an item registered by path: its connection,
+  // then the path.
+  bool isRegistered() {
     std::vector<std::string> items = registeredItems();
-    return std::find(items.begin(), items.end(), item.busName() + names::status_notifier_item::kObjectPath) !=
-           items.end();
+    return std::find(items.begin(), items.end(), itemName + item_names::kObjectPath) != items.end();
   }
 
-  std::optional<ShownApplication> shownApplication(const StatusNotifierItem& item) {
+  std::optional<ShownApplication> shownApplication() {
     TestBusClient::Reply reply =
         panel.call(kAyatanaBusName, kAyatanaObjectPath, kAyatanaInterface, "GetApplications", nullptr);
     if (!reply.ok()) return std::nullopt;
@@ -67,263 +80,369 @@ class StatusNotifierItemTest : public ::testing::Test {
     const gchar *iconName, *busName, *menuPath, *themePath, *label, *guide;
     while (g_variant_iter_loop(applications, "(&si&s&o&s&s&s&s&s&s)", &iconName, nullptr, &busName, &menuPath,
                                &themePath, &label, &guide, nullptr, nullptr, nullptr)) {
-      if (busName == item.busName()) found = ShownApplication{iconName, busName, menuPath, themePath, label, guide};
+      if (busName == itemName) found = ShownApplication{iconName, busName, menuPath, themePath, label, guide};
     }
     g_variant_iter_free(applications);
     return found;
   }
 
-  bool showsLabel(const StatusNotifierItem& item, const std::string& label) {
-    std::optional<ShownApplication> shown = shownApplication(item);
+  bool showsLabel(const std::string& label) {
+    std::optional<ShownApplication> shown = shownApplication();
     return shown && shown->label == label;
   }
 
-  bool nameHasOwner(const std::string& name) {
-    TestBusClient::Reply reply = panel.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                            "NameHasOwner", g_variant_new("(s)", name.c_str()));
-    gboolean owned = FALSE;
-    if (reply.ok()) g_variant_get(reply.value.get(), "(b)", &owned);
-    return owned;
+  TestBusClient::Reply itemProperty(const char* name) {
+    return panel.property(itemName, item_names::kObjectPath, item_names::kInterface, name);
   }
 
-  // The item answers by its name only once the bus has granted it.
-  bool ownsItsName(const StatusNotifierItem& item) {
-    return pollWithMainLoop([&] { return nameHasOwner(item.busName()); }, std::chrono::seconds(5));
-  }
-
-  TestBusClient::Reply callItem(const StatusNotifierItem& item, const char* method, GVariant* parameters) {
-    return panel.call(item.busName(), names::status_notifier_item::kObjectPath, names::status_notifier_item::kInterface,
-                      method, parameters);
+  TestBusClient::Reply callItem(const char* method, GVariant* parameters) {
+    return panel.call(itemName, item_names::kObjectPath, item_names::kInterface, method, parameters);
   }
 
   PrivateSessionBus bus;
   ObjectPointer<GDBusConnection> itemConnection = bus.connect();
+  std::string itemName = g_dbus_connection_get_unique_name(itemConnection.get());
   TestBusClient panel{bus.connect()};
 };
 
 TEST_F(StatusNotifierItemTest, TheRealWatcherListsTheItemAndShowsEachNewLabel) {
   ASSERT_TRUE(bus.startWatcher());
+  CapturedStandardError errors;
   StatusNotifierItem item(itemConnection.get(), "/icons/of/quillbar");
   item.setText("Fetching price...");
-  ASSERT_TRUE(pollWithMainLoop([&] { return showsLabel(item, "Fetching price..."); }, 5s));
-  EXPECT_TRUE(isRegistered(item));
+  ASSERT_TRUE(pollWithMainLoop([&] { return showsLabel("Fetching price..."); }, 5s));
+  EXPECT_TRUE(isRegistered()) << ::testing::PrintToString(registeredItems());
 
   // The watcher reads a new label only from XAyatanaNewLabel.
   item.setText("Quillar: $1_234.50");
-  ASSERT_TRUE(pollWithMainLoop([&] { return showsLabel(item, "Quillar: $1_234.50"); }, 5s));
-  ShownApplication shown = *shownApplication(item);
+  ASSERT_TRUE(pollWithMainLoop([&] { return showsLabel("Quillar: $1_234.50"); }, 5s));
+  ShownApplication shown = *shownApplication();
   EXPECT_EQ(shown.guide, "Quillar: $00,000.00");
   EXPECT_EQ(shown.iconName, "quillbar");
   EXPECT_EQ(shown.iconThemePath, "/icons/of/quillbar");
   EXPECT_EQ(shown.menuPath, "/MenuBar");
+  // A panel was there all along: nothing to say.
+  EXPECT_EQ(errors.text(), "");
 }
 
-TEST_F(StatusNotifierItemTest, RegistersWhenAWatcherAppearsAfterIt) {
+TEST_F(StatusNotifierItemTest, SaysOnceThatItWaitsForAPanelAndRegistersWhenOneAppears) {
+  CapturedStandardError errors;
   StatusNotifierItem item(itemConnection.get(), "");
   item.setText("Quillar: $9.99");
-  ASSERT_TRUE(ownsItsName(item));
+  ASSERT_TRUE(runMainLoopUntil([&] { return !errors.text().empty(); }));
+  EXPECT_EQ(errors.text(), kWaitingLine);
+
   ASSERT_TRUE(bus.startWatcher());
-  EXPECT_TRUE(pollWithMainLoop([&] { return showsLabel(item, "Quillar: $9.99"); }, 5s));
+  EXPECT_TRUE(pollWithMainLoop([&] { return showsLabel("Quillar: $9.99"); }, 5s));
+  // A panel that goes and comes back is no news.
+  bus.stopWatcher();
+  ASSERT_TRUE(bus.startWatcher());
+  EXPECT_TRUE(pollWithMainLoop([&] { return isRegistered(); }, 2s));
+  EXPECT_EQ(errors.text(), kWaitingLine);
 }
 
 TEST_F(StatusNotifierItemTest, IsRegisteredAgainWithinTwoSecondsOfAWatcherRestart) {
   ASSERT_TRUE(bus.startWatcher());
   StatusNotifierItem item(itemConnection.get(), "");
   item.setText("Quillar: $1.00");
-  ASSERT_TRUE(pollWithMainLoop([&] { return isRegistered(item); }, 5s));
+  ASSERT_TRUE(pollWithMainLoop([&] { return isRegistered(); }, 5s));
 
   bus.stopWatcher();
   ASSERT_TRUE(bus.startWatcher());
-  EXPECT_TRUE(pollWithMainLoop([&] { return isRegistered(item); }, 2s));
-  EXPECT_TRUE(pollWithMainLoop([&] { return showsLabel(item, "Quillar: $1.00"); }, 2s));
+  EXPECT_TRUE(pollWithMainLoop([&] { return isRegistered(); }, 2s));
+  EXPECT_TRUE(pollWithMainLoop([&] { return showsLabel("Quillar: $1.00"); }, 2s));
 }
 
-TEST_F(StatusNotifierItemTest, SetTextKeepsTheTextExactlyAndAnnouncesLabelTitleAndToolTip) {
+TEST_F(StatusNotifierItemTest, SetTextKeepsTheTextExactlyAndAnnouncesOnlyWhatChanged) {
   StatusNotifierItem item(itemConnection.get(), "");
-  ASSERT_TRUE(ownsItsName(item));
-  panel.recordSignals(names::status_notifier_item::kInterface, names::status_notifier_item::kObjectPath);
+  panel.recordSignals(item_names::kInterface, item_names::kObjectPath);
+  panel.recordSignals(names::freedesktop::kPropertiesInterface, item_names::kObjectPath);
   EXPECT_EQ(item.text(), std::nullopt);
-  for (const char* text : {"Quillar: $1,234.50", "", "  a_b  ", "Ünï €"}) {
+  const std::vector<std::string> everySignal{"XAyatanaNewLabel", "NewTitle", "NewToolTip", "PropertiesChanged"};
+  struct Case {
+    const char* text;
+    std::vector<std::string> signalNames;
+  };
+  const Case cases[] = {
+      {"Quillar: $1,234.50", everySignal},
+      {"Quillar: $1,234.50", {}},
+      {"", everySignal},
+      {"  a_b  ", everySignal},
+      {"Ünï €", everySignal},
+      {"Ünï €", {}},
+  };
+  for (const Case& example : cases) {
     panel.forgetSignals();
-    item.setText(text);
-    EXPECT_EQ(item.text(), std::optional<std::string>(text));
-    ASSERT_TRUE(runMainLoopUntil([&] { return panel.signals().size() == 3; })) << text;
-    EXPECT_EQ(panel.signalNames(), (std::vector<std::string>{"XAyatanaNewLabel", "NewTitle", "NewToolTip"}));
+    item.setText(example.text);
+    EXPECT_EQ(item.text(), std::optional<std::string>(example.text));
+    // Signals sent before the reply to this arrive before it.
+    TestBusClient::Reply title = itemProperty(item_names::kPropertyTitle);
+    ASSERT_TRUE(title.ok()) << title.errorMessage;
+    EXPECT_STREQ(g_variant_get_string(title.value.get(), nullptr), example.text);
+    ASSERT_EQ(panel.signalNames(), example.signalNames) << example.text;
+    if (example.signalNames.empty()) continue;
     const gchar* label = nullptr;
     const gchar* guide = nullptr;
     g_variant_get(panel.signals()[0].parameters.get(), "(&s&s)", &label, &guide);
-    EXPECT_STREQ(label, text);
+    EXPECT_STREQ(label, example.text);
     EXPECT_STREQ(guide, "Quillar: $00,000.00");
-    TestBusClient::Reply title = panel.property(item.busName(), names::status_notifier_item::kObjectPath,
-                                                names::status_notifier_item::kInterface, "Title");
-    ASSERT_TRUE(title.ok()) << title.errorMessage;
-    EXPECT_STREQ(g_variant_get_string(title.value.get(), nullptr), text);
+    GVariant* changed = g_variant_get_child_value(panel.signals()[3].parameters.get(), 1);
+    EXPECT_EQ(g_variant_n_children(changed), 3u) << example.text;
+    g_variant_unref(changed);
   }
 }
 
-TEST_F(StatusNotifierItemTest, ServesEveryPropertyWithItsIntrospectedType) {
+// The introspection XML in data/dbus and the values served are one list.
+TEST_F(StatusNotifierItemTest, ServesEveryIntrospectedPropertyWithItsType) {
   StatusNotifierItem item(itemConnection.get(), "/icons");
-  ASSERT_TRUE(ownsItsName(item));
   item.setText("Quillar: $5.00");
   TestBusClient::Reply all =
-      panel.call(item.busName(), names::status_notifier_item::kObjectPath, names::freedesktop::kPropertiesInterface,
-                 "GetAll", g_variant_new("(s)", names::status_notifier_item::kInterface));
+      panel.call(itemName, item_names::kObjectPath, names::freedesktop::kPropertiesInterface,
+                 names::freedesktop::kMethodGetAll, g_variant_new("(s)", item_names::kInterface));
   ASSERT_TRUE(all.ok()) << all.errorMessage;
-  GVariant* properties = g_variant_get_child_value(all.value.get(), 0);
-  struct Case {
-    const char* name;
-    const char* type;
-  };
-  const Case cases[] = {
-      {"Category", "s"},
-      {"Id", "s"},
-      {"Title", "s"},
-      {"Status", "s"},
-      {"WindowId", "i"},
-      {"IconName", "s"},
-      {"IconThemePath", "s"},
-      {"IconPixmap", "a(iiay)"},
-      {"OverlayIconName", "s"},
-      {"AttentionIconName", "s"},
-      {"ToolTip", "(sa(iiay)ss)"},
-      {"ItemIsMenu", "b"},
-      {"Menu", "o"},
-      {"XAyatanaLabel", "s"},
-      {"XAyatanaLabelGuide", "s"},
-      {"XAyatanaOrderingIndex", "u"},
-  };
-  for (const Case& example : cases) {
-    GVariant* value = g_variant_lookup_value(properties, example.name, nullptr);
-    ASSERT_NE(value, nullptr) << example.name;
-    EXPECT_STREQ(g_variant_get_type_string(value), example.type) << example.name;
-    g_variant_unref(value);
-  }
-  g_variant_unref(properties);
-}
-
-TEST_F(StatusNotifierItemTest, OffersNoActivateSoThatALeftClickOpensTheMenu) {
-  StatusNotifierItem item(itemConnection.get(), "");
-  ASSERT_TRUE(ownsItsName(item));
-  TestBusClient::Reply xml = panel.call(item.busName(), names::status_notifier_item::kObjectPath,
-                                        "org.freedesktop.DBus.Introspectable", "Introspect", nullptr);
+  TestBusClient::Reply xml = panel.call(itemName, item_names::kObjectPath, names::freedesktop::kIntrospectableInterface,
+                                        names::freedesktop::kMethodIntrospect, nullptr);
   ASSERT_TRUE(xml.ok()) << xml.errorMessage;
   const gchar* text = nullptr;
   g_variant_get(xml.value.get(), "(&s)", &text);
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(text, nullptr);
   ASSERT_NE(node, nullptr);
-  GDBusInterfaceInfo* interface = g_dbus_node_info_lookup_interface(node, names::status_notifier_item::kInterface);
+  GDBusInterfaceInfo* interface = g_dbus_node_info_lookup_interface(node, item_names::kInterface);
   ASSERT_NE(interface, nullptr);
-  EXPECT_EQ(g_dbus_interface_info_lookup_method(interface, "Activate"), nullptr);
+  GVariant* properties = g_variant_get_child_value(all.value.get(), 0);
+  std::set<std::string> introspected;
+  for (GDBusPropertyInfo** property = interface->properties; *property != nullptr; ++property) {
+    introspected.insert((*property)->name);
+    GVariant* value = g_variant_lookup_value(properties, (*property)->name, nullptr);
+    ASSERT_NE(value, nullptr) << (*property)->name;
+    EXPECT_STREQ(g_variant_get_type_string(value), (*property)->signature) << (*property)->name;
+    g_variant_unref(value);
+  }
+  EXPECT_EQ(introspected.size(), g_variant_n_children(properties));
+  // What hosts ask for, the optional icons with their empty values among them.
+  for (const char* name :
+       {"Category", "Id", "Title", "Status", "WindowId", "IconName", "IconThemePath", "IconPixmap", "OverlayIconName",
+        "OverlayIconPixmap", "AttentionIconName", "AttentionIconPixmap", "AttentionMovieName", "ToolTip", "ItemIsMenu",
+        "Menu", "XAyatanaLabel", "XAyatanaLabelGuide", "XAyatanaOrderingIndex"}) {
+    EXPECT_TRUE(introspected.contains(name)) << name;
+  }
+  g_variant_unref(properties);
   g_dbus_node_info_unref(node);
-
-  EXPECT_EQ(callItem(item, "Activate", g_variant_new("(ii)", 1, 2)).errorName,
-            "org.freedesktop.DBus.Error.UnknownMethod");
-  // The others are there and harmless.
-  EXPECT_TRUE(callItem(item, "ContextMenu", g_variant_new("(ii)", 1, 2)).ok());
-  EXPECT_TRUE(callItem(item, "SecondaryActivate", g_variant_new("(ii)", 1, 2)).ok());
-  EXPECT_TRUE(callItem(item, "Scroll", g_variant_new("(is)", 120, "vertical")).ok());
 }
 
-// A watcher of the test's own that records who registered and refuses.
-class RefusingWatcher {
+TEST_F(StatusNotifierItemTest, OffersNoActivateSoThatALeftClickOpensTheMenu) {
+  StatusNotifierItem item(itemConnection.get(), "");
+  TestBusClient::Reply xml = panel.call(itemName, item_names::kObjectPath, names::freedesktop::kIntrospectableInterface,
+                                        names::freedesktop::kMethodIntrospect, nullptr);
+  ASSERT_TRUE(xml.ok()) << xml.errorMessage;
+  const gchar* text = nullptr;
+  g_variant_get(xml.value.get(), "(&s)", &text);
+  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(text, nullptr);
+  ASSERT_NE(node, nullptr);
+  GDBusInterfaceInfo* interface = g_dbus_node_info_lookup_interface(node, item_names::kInterface);
+  ASSERT_NE(interface, nullptr);
+  EXPECT_EQ(g_dbus_interface_info_lookup_method(interface, item_names::kMethodActivate), nullptr);
+  g_dbus_node_info_unref(node);
+
+  EXPECT_EQ(callItem(item_names::kMethodActivate, g_variant_new("(ii)", 1, 2)).errorName,
+            names::freedesktop::kErrorUnknownMethod);
+  // The others are there and harmless.
+  EXPECT_TRUE(callItem(item_names::kMethodContextMenu, g_variant_new("(ii)", 1, 2)).ok());
+  EXPECT_TRUE(callItem(item_names::kMethodSecondaryActivate, g_variant_new("(ii)", 1, 2)).ok());
+  EXPECT_TRUE(callItem(item_names::kMethodScroll, g_variant_new("(is)", 120, "vertical")).ok());
+}
+
+// A watcher of the test's own: it takes or refuses each registration, as
+// told, and drops items when told, with the signals GNOME's AppIndicator
+// extension sends then.
+class ScriptedWatcher {
  public:
-  explicit RefusingWatcher(GDBusConnection* connection) : connection_(connection) {
+  struct Registration {
+    std::string service;
+    std::string sender;
+    std::chrono::steady_clock::time_point when;
+  };
+
+  ScriptedWatcher(GDBusConnection* connection, bool refuse) : connection_(connection), refuse_(refuse) {
     static const char xml[] =
-        "<node><interface name='org.kde.StatusNotifierWatcher'><method name='RegisterStatusNotifierItem'>"
-        "<arg name='service' type='s' direction='in'/></method></interface></node>";
+        "<node><interface name='org.kde.StatusNotifierWatcher'>"
+        "<method name='RegisterStatusNotifierItem'><arg name='service' type='s' direction='in'/></method>"
+        "<property name='RegisteredStatusNotifierItems' type='as' access='read'/>"
+        "<signal name='StatusNotifierItemUnregistered'><arg type='s'/></signal>"
+        "</interface></node>";
     node_ = g_dbus_node_info_new_for_xml(xml, nullptr);
-    static const GDBusInterfaceVTable vtable{onMethodCall, nullptr, nullptr, {}};
-    registration_ = g_dbus_connection_register_object(connection, names::status_notifier_watcher::kObjectPath,
-                                                      node_->interfaces[0], &vtable, this, nullptr, nullptr);
-    owner_ = g_bus_own_name_on_connection(connection, names::status_notifier_watcher::kBusName,
-                                          G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
+    static const GDBusInterfaceVTable vtable{onMethodCall, onGetProperty, nullptr, {}};
+    registration_ = g_dbus_connection_register_object(connection, watcher_names::kObjectPath, node_->interfaces[0],
+                                                      &vtable, this, nullptr, nullptr);
+    owner_ = g_bus_own_name_on_connection(connection, watcher_names::kBusName, G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
+                                          nullptr, nullptr, nullptr);
   }
-  ~RefusingWatcher() {
+  ~ScriptedWatcher() {
     g_bus_unown_name(owner_);
     g_dbus_connection_unregister_object(connection_, registration_);
     g_dbus_node_info_unref(node_);
   }
 
-  std::vector<std::string> registeredNames;
-  // The owner of each registered name when the call came, and the caller.
-  std::vector<std::pair<std::string, std::string>> ownersAndSenders;
+  const std::vector<Registration>& registrations() const { return registrations_; }
+
+  // Drops every item, then says so: first with the list, then with the
+  // signal, each naming the item as this watcher spells it.
+  void dropItems(bool tellBySignal, bool tellByList) {
+    std::vector<std::string> dropped;
+    dropped.swap(listed_);
+    if (tellByList) {
+      GVariantBuilder changed;
+      g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
+      g_variant_builder_add(&changed, "{sv}", watcher_names::kPropertyRegisteredItems, g_variant_new_strv(nullptr, 0));
+      g_dbus_connection_emit_signal(connection_, nullptr, watcher_names::kObjectPath,
+                                    names::freedesktop::kPropertiesInterface,
+                                    names::freedesktop::kSignalPropertiesChanged,
+                                    g_variant_new("(sa{sv}as)", watcher_names::kInterface, &changed, nullptr), nullptr);
+    }
+    if (!tellBySignal) return;
+    for (const std::string& entry : dropped) unregistered(entry);
+  }
+
+  void unregistered(const std::string& entry) {
+    g_dbus_connection_emit_signal(connection_, nullptr, watcher_names::kObjectPath, watcher_names::kInterface,
+                                  watcher_names::kSignalItemUnregistered, g_variant_new("(s)", entry.c_str()), nullptr);
+  }
 
  private:
-  static void onMethodCall(GDBusConnection* connection, const gchar* sender, const gchar*, const gchar*, const gchar*,
+  static void onMethodCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar*,
                            GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
-    auto* watcher = static_cast<RefusingWatcher*>(self);
+    auto* watcher = static_cast<ScriptedWatcher*>(self);
     const gchar* service = nullptr;
     g_variant_get(parameters, "(&s)", &service);
-    watcher->registeredNames.emplace_back(service);
-    // The bus daemon answers this itself, so a blocking call is safe here.
-    GVariant* owner = g_dbus_connection_call_sync(
-        connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
-        g_variant_new("(s)", service), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
-    const gchar* ownerName = "(none)";
-    if (owner != nullptr) g_variant_get(owner, "(&s)", &ownerName);
-    watcher->ownersAndSenders.emplace_back(ownerName, sender);
-    if (owner != nullptr) g_variant_unref(owner);
-    g_dbus_method_invocation_return_dbus_error(invocation, "org.example.Refused", "no room in this panel");
+    watcher->registrations_.push_back({service, sender, std::chrono::steady_clock::now()});
+    if (watcher->refuse_) {
+      g_dbus_method_invocation_return_dbus_error(invocation, "org.example.Refused", "no room in this panel");
+      return;
+    }
+    watcher->listed_.push_back(std::string(sender) + "@" + service);
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  }
+
+  static GVariant* onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GError**,
+                                 gpointer self) {
+    std::vector<const char*> entries;
+    for (const std::string& entry : static_cast<ScriptedWatcher*>(self)->listed_) entries.push_back(entry.c_str());
+    return g_variant_new_strv(entries.data(), static_cast<gssize>(entries.size()));
   }
 
   GDBusConnection* connection_;
+  bool refuse_;
   GDBusNodeInfo* node_;
   guint registration_;
   guint owner_;
+  std::vector<Registration> registrations_;
+  std::vector<std::string> listed_;
 };
 
-TEST_F(StatusNotifierItemTest, RegistersOnlyOnceItOwnsItsNameAndKeepsRunningWhenRefused) {
-  RefusingWatcher watcher(panel.connection());
-  CapturedStandardError errors;
+TEST_F(StatusNotifierItemTest, RegistersByObjectPathOnItsOwnConnectionAndOwnsNoItemName) {
+  ScriptedWatcher watcher(panel.connection(), false);
   StatusNotifierItem item(itemConnection.get(), "");
-  ASSERT_TRUE(runMainLoopUntil([&] { return errors.text().find("no room in this panel") != std::string::npos; }));
+  ASSERT_TRUE(runMainLoopUntil([&] { return !watcher.registrations().empty(); }));
+  EXPECT_EQ(watcher.registrations()[0].service, item_names::kObjectPath);
+  EXPECT_EQ(watcher.registrations()[0].sender, itemName);
 
-  ASSERT_EQ(watcher.registeredNames, std::vector<std::string>{item.busName()});
-  EXPECT_EQ(watcher.ownersAndSenders[0].first, watcher.ownersAndSenders[0].second);
-  EXPECT_EQ(watcher.ownersAndSenders[0].first, g_dbus_connection_get_unique_name(itemConnection.get()));
+  TestBusClient::Reply names =
+      panel.call(names::freedesktop::kBusName, names::freedesktop::kObjectPath, names::freedesktop::kInterface,
+                 names::freedesktop::kMethodListNames, nullptr);
+  ASSERT_TRUE(names.ok()) << names.errorMessage;
+  VariantPointer list(g_variant_get_child_value(names.value.get(), 0));
+  for (const std::string& name : strings(list.get())) EXPECT_FALSE(name.starts_with("org.kde.StatusNotifierItem"));
+}
+
+// The gaps between registrations, each at least the one the schedule asks.
+void expectBackOff(const std::vector<ScriptedWatcher::Registration>& registrations,
+                   std::chrono::milliseconds firstDelay) {
+  std::chrono::milliseconds delay = firstDelay;
+  for (std::size_t index = 1; index < registrations.size(); ++index, delay *= 2) {
+    EXPECT_GE(registrations[index].when - registrations[index - 1].when, delay) << "registration " << index;
+  }
+}
+
+TEST_F(StatusNotifierItemTest, AsksARefusingWatcherAgainOnABackOffAFewTimesAndSaysSoTwice) {
+  ScriptedWatcher watcher(panel.connection(), true);
+  CapturedStandardError errors;
+  const ReregistrationSchedule schedule{20ms, 3, 10min};
+  StatusNotifierItem item(itemConnection.get(), "", schedule);
+  ASSERT_TRUE(runMainLoopUntil([&] { return watcher.registrations().size() == 4; }));
+  ASSERT_TRUE(runMainLoopUntil([&] { return errors.text().find("did not keep") != std::string::npos; }));
+  // The next one would come 160 ms after the last.
+  runMainLoopFor(400ms);
+  EXPECT_EQ(watcher.registrations().size(), 4u);
+  expectBackOff(watcher.registrations(), schedule.firstDelay);
   EXPECT_EQ(errors.text(),
             "quillbar: the panel did not take the status item: GDBus.Error:org.example.Refused: no room in this "
-            "panel\n");
-  EXPECT_TRUE(item.busName().starts_with("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-"));
+            "panel\n"
+            "quillbar: the panel did not keep the status item; it is registered again when the panel restarts\n");
 
   item.setText("still here");
-  TestBusClient::Reply label = panel.property(item.busName(), names::status_notifier_item::kObjectPath,
-                                              names::status_notifier_item::kInterface, "XAyatanaLabel");
+  TestBusClient::Reply label = itemProperty(item_names::kPropertyLabel);
   ASSERT_TRUE(label.ok()) << label.errorMessage;
   EXPECT_STREQ(g_variant_get_string(label.value.get(), nullptr), "still here");
 }
 
-// The name the next item of this process will own: the counter at the end
-// goes up by one.
-std::string nameAfter(const std::string& busName) {
-  std::size_t dash = busName.rfind('-');
-  return busName.substr(0, dash + 1) + std::to_string(std::stoi(busName.substr(dash + 1)) + 1);
+struct DropCase {
+  const char* description;
+  bool bySignal;
+  bool byList;
+};
+
+// For GoogleTest's messages: the description names the case.
+void PrintTo(const DropCase& example, std::ostream* out) { *out << example.description; }
+
+class WatcherDrops : public StatusNotifierItemTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(WatcherDrops, TheItemIsRegisteredAgainUpToTheLimit) {
+  ScriptedWatcher watcher(panel.connection(), false);
+  CapturedStandardError errors;
+  const ReregistrationSchedule schedule{20ms, 2, 10min};
+  StatusNotifierItem item(itemConnection.get(), "", schedule);
+  for (std::size_t registrations = 1; registrations <= 3; ++registrations) {
+    // The watcher has answered by now, and its answer reaches the item
+    // before anything it sends after it.
+    ASSERT_TRUE(runMainLoopUntil([&] { return watcher.registrations().size() == registrations; }));
+    watcher.dropItems(GetParam().bySignal, GetParam().byList);
+  }
+  ASSERT_TRUE(runMainLoopUntil([&] { return !errors.text().empty(); }));
+  runMainLoopFor(200ms);
+  EXPECT_EQ(watcher.registrations().size(), 3u);
+  expectBackOff(watcher.registrations(), schedule.firstDelay);
+  EXPECT_EQ(errors.text(),
+            "quillbar: the panel did not keep the status item; it is registered again when the panel restarts\n");
 }
 
-TEST_F(StatusNotifierItemTest, WaitsWithRegisteringUntilATakenNameBecomesItsOwn) {
-  std::string taken;
-  {
-    StatusNotifierItem earlier(itemConnection.get(), "");
-    taken = nameAfter(earlier.busName());
-  }
-  bool squatting = false;
-  guint squatter = g_bus_own_name_on_connection(
-      panel.connection(), taken.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
-      [](GDBusConnection*, const gchar*, gpointer flag) { *static_cast<bool*>(flag) = true; }, nullptr, &squatting,
-      nullptr);
-  ASSERT_TRUE(runMainLoopUntil([&] { return squatting; }));
-  RefusingWatcher watcher(panel.connection());
-  CapturedStandardError errors;
-  StatusNotifierItem item(itemConnection.get(), "");
-  ASSERT_EQ(item.busName(), taken);
-  ASSERT_TRUE(runMainLoopUntil([&] { return errors.text().find("is not ours") != std::string::npos; }));
-  // Time enough for a registration that should not come.
-  runMainLoopFor(200ms);
-  EXPECT_TRUE(watcher.registeredNames.empty());
+INSTANTIATE_TEST_SUITE_P(Drops, WatcherDrops,
+                         ::testing::Values(DropCase{"told by signal", true, false},
+                                           DropCase{"told by the list", false, true},
+                                           DropCase{"told both ways", true, true}),
+                         DescribedCaseName{});
 
-  g_bus_unown_name(squatter);
-  ASSERT_TRUE(runMainLoopUntil([&] { return !watcher.registeredNames.empty(); }));
-  for (const auto& [owner, sender] : watcher.ownersAndSenders) EXPECT_EQ(owner, sender);
+TEST_F(StatusNotifierItemTest, AnotherItemLeavingIsNoCauseToRegisterAgain) {
+  ScriptedWatcher watcher(panel.connection(), false);
+  StatusNotifierItem item(itemConnection.get(), "", ReregistrationSchedule{20ms, 5, 10min});
+  ASSERT_TRUE(runMainLoopUntil([&] { return watcher.registrations().size() == 1; }));
+  for (const std::string& other : {itemName + "0@/StatusNotifierItem", itemName + "@/Other", std::string(":1.1")}) {
+    watcher.unregistered(other);
+  }
+  runMainLoopFor(200ms);
+  EXPECT_EQ(watcher.registrations().size(), 1u);
+}
+
+TEST_F(StatusNotifierItemTest, ARegistrationThatHeldEarnsTheWholeAllowanceBack) {
+  ScriptedWatcher watcher(panel.connection(), false);
+  CapturedStandardError errors;
+  StatusNotifierItem item(itemConnection.get(), "", ReregistrationSchedule{20ms, 1, 100ms});
+  for (std::size_t registrations = 1; registrations <= 3; ++registrations) {
+    ASSERT_TRUE(runMainLoopUntil([&] { return watcher.registrations().size() == registrations; }));
+    runMainLoopFor(150ms);
+    watcher.dropItems(true, false);
+  }
+  ASSERT_TRUE(runMainLoopUntil([&] { return watcher.registrations().size() == 4; }));
+  EXPECT_EQ(errors.text(), "");
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <optional>
 #include <utility>
 
+#include "platform/linux/panel/dbus_names.h"
 #include "support/run_main_loop_until.h"
 
 namespace quillbar::testing {
 namespace {
 
 using platform::linux_desktop::adoptVariant;
+namespace bus_names = platform::linux_desktop::dbus_names::freedesktop;
 
 void recordSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signalName,
                   GVariant* parameters, gpointer signals) {
@@ -61,7 +63,7 @@ TestBusClient::Reply TestBusClient::call(const std::string& busName, const std::
 
 TestBusClient::Reply TestBusClient::property(const std::string& busName, const std::string& objectPath,
                                              const std::string& interfaceName, const std::string& name) {
-  Reply reply = call(busName, objectPath, "org.freedesktop.DBus.Properties", "Get",
+  Reply reply = call(busName, objectPath, bus_names::kPropertiesInterface, bus_names::kMethodGet,
                      g_variant_new("(ss)", interfaceName.c_str(), name.c_str()));
   if (reply.ok()) {
     GVariant* value = nullptr;
@@ -77,8 +79,8 @@ void TestBusClient::recordSignals(const std::string& interfaceName, const std::s
                                          nullptr, G_DBUS_SIGNAL_FLAGS_NONE, recordSignal, &signals_, nullptr));
   // The bus daemon handles messages in order: once it answers this, the
   // subscription's match rule is in place and no signal can slip by.
-  GVariant* pong = g_dbus_connection_call_sync(connection_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                               "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr,
+  GVariant* pong = g_dbus_connection_call_sync(connection_.get(), bus_names::kBusName, bus_names::kObjectPath,
+                                               bus_names::kPeerInterface, bus_names::kMethodPing, nullptr, nullptr,
                                                G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr);
   if (pong != nullptr) g_variant_unref(pong);
 }

@@ -91,7 +91,7 @@ void printRows(Viewer& viewer, std::vector<std::string> rows) {
 void readLayout(Viewer& viewer) {
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
-      viewer.bus, viewer.item.busName.c_str(), viewer.item.menuPath.c_str(), names::dbusmenu::kInterface, "GetLayout",
+      viewer.bus, viewer.item.busName.c_str(), viewer.item.menuPath.c_str(), names::dbusmenu::kInterface, names::dbusmenu::kMethodGetLayout,
       g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)), G_VARIANT_TYPE("(u(ia{sv}av))"),
       G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
   if (reply == nullptr) {
@@ -107,7 +107,7 @@ void readLayout(Viewer& viewer) {
 
 GVariant* itemProperty(Viewer& viewer, const char* name) {
   GVariant* reply = g_dbus_connection_call_sync(viewer.bus, viewer.item.busName.c_str(), viewer.item.itemPath.c_str(),
-                                                names::freedesktop::kPropertiesInterface, "Get",
+                                                names::freedesktop::kPropertiesInterface, names::freedesktop::kMethodGet,
                                                 g_variant_new("(ss)", names::status_notifier_item::kInterface, name),
                                                 G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
   if (reply == nullptr) return nullptr;
@@ -118,7 +118,7 @@ GVariant* itemProperty(Viewer& viewer, const char* name) {
 }
 
 void readLabel(Viewer& viewer) {
-  if (GVariant* label = itemProperty(viewer, "XAyatanaLabel")) {
+  if (GVariant* label = itemProperty(viewer, names::status_notifier_item::kPropertyLabel)) {
     printLabel(viewer, g_variant_get_string(label, nullptr));
     g_variant_unref(label);
   }
@@ -138,7 +138,7 @@ void onItemSignal(GDBusConnection*, const char*, const char*, const char*, const
 
 void showItem(Viewer& viewer, std::string busName, std::string itemPath) {
   viewer.item = ShownItem{std::move(busName), std::move(itemPath), names::dbusmenu::kObjectPath, {}, {}};
-  if (GVariant* menu = itemProperty(viewer, "Menu")) {
+  if (GVariant* menu = itemProperty(viewer, names::status_notifier_item::kPropertyMenu)) {
     viewer.item.menuPath = g_variant_get_string(menu, nullptr);
     g_variant_unref(menu);
   }
@@ -175,12 +175,12 @@ GVariant* onWatcherProperty(GDBusConnection*, const char*, const char*, const ch
                             gpointer data) {
   auto& viewer = *static_cast<Viewer*>(data);
   std::string name = property;
-  if (name == "RegisteredStatusNotifierItems") {
+  if (name == names::status_notifier_watcher::kPropertyRegisteredItems) {
     std::vector<const char*> items;
     for (const std::string& item : viewer.registered) items.push_back(item.c_str());
     return g_variant_new_strv(items.data(), static_cast<gssize>(items.size()));
   }
-  if (name == "IsStatusNotifierHostRegistered") return g_variant_new_boolean(TRUE);
+  if (name == names::status_notifier_watcher::kPropertyHostRegistered) return g_variant_new_boolean(TRUE);
   return g_variant_new_int32(0);
 }
 
@@ -204,7 +204,8 @@ int main() {
   g_dbus_connection_register_object(viewer.bus, names::status_notifier_watcher::kObjectPath, node->interfaces[0],
                                     &vtable, &viewer, nullptr, nullptr);
   GVariant* reply = g_dbus_connection_call_sync(
-      viewer.bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "RequestName",
+      viewer.bus, names::freedesktop::kBusName, names::freedesktop::kObjectPath, names::freedesktop::kInterface,
+      names::freedesktop::kMethodRequestName,
       g_variant_new("(su)", names::status_notifier_watcher::kBusName, 4u /* do not queue */), G_VARIANT_TYPE("(u)"),
       G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
   guint result = 0;

@@ -5,8 +5,15 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/linux/panel/dbus_names.h"
+
 namespace quillbar::testing {
 namespace {
+
+namespace item = platform::linux_desktop::dbus_names::status_notifier_item;
+namespace menu = platform::linux_desktop::dbus_names::dbusmenu;
+namespace watcher = platform::linux_desktop::dbus_names::status_notifier_watcher;
+namespace bus = platform::linux_desktop::dbus_names::freedesktop;
 
 std::string commandOutput(const std::string& command) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
@@ -19,7 +26,7 @@ std::string commandOutput(const std::string& command) {
 }  // namespace
 
 PanelClient::PanelClient(const std::string& busAddress, int itemProcessId)
-    : busAddress_(busAddress), itemBusName_("org.kde.StatusNotifierItem-" + std::to_string(itemProcessId) + "-1") {
+    : busAddress_(busAddress), itemProcessId_(itemProcessId) {
   GError* error = nullptr;
   connection_ = g_dbus_connection_new_for_address_sync(
       busAddress.c_str(),
@@ -35,16 +42,42 @@ PanelClient::PanelClient(const std::string& busAddress, int itemProcessId)
 
 PanelClient::~PanelClient() { g_object_unref(connection_); }
 
+const std::string& PanelClient::itemBusName() {
+  if (!itemBusName_.empty()) return itemBusName_;
+  GVariant* listed = g_dbus_connection_call_sync(connection_, bus::kBusName, bus::kObjectPath, bus::kInterface,
+                                                bus::kMethodListNames, nullptr, G_VARIANT_TYPE("(as)"),
+                                                G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  if (listed == nullptr) return itemBusName_;
+  GVariantIter* iter = nullptr;
+  g_variant_get(listed, "(as)", &iter);
+  const gchar* name = nullptr;
+  while (itemBusName_.empty() && g_variant_iter_next(iter, "&s", &name)) {
+    if (name[0] != ':') continue;
+    GVariant* owner =
+        g_dbus_connection_call_sync(connection_, bus::kBusName, bus::kObjectPath, bus::kInterface,
+                                    bus::kMethodGetConnectionUnixProcessId, g_variant_new("(s)", name),
+                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    guint32 processId = 0;
+    if (owner != nullptr) g_variant_get(owner, "(u)", &processId);
+    if (owner != nullptr) g_variant_unref(owner);
+    if (processId == static_cast<guint32>(itemProcessId_)) itemBusName_ = name;
+  }
+  g_variant_iter_free(iter);
+  g_variant_unref(listed);
+  return itemBusName_;
+}
+
 GVariant* PanelClient::call(const char* path, const char* interface, const char* method, GVariant* parameters,
                             const char* replyType, std::chrono::milliseconds timeout) {
+  if (itemBusName().empty()) return nullptr;
   return g_dbus_connection_call_sync(connection_, itemBusName_.c_str(), path, interface, method, parameters,
                                      G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE,
                                      static_cast<int>(timeout.count()), nullptr, nullptr);
 }
 
 std::optional<std::string> PanelClient::label(std::chrono::milliseconds timeout) {
-  GVariant* reply = call("/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
-                         g_variant_new("(ss)", "org.kde.StatusNotifierItem", "XAyatanaLabel"), "(v)", timeout);
+  GVariant* reply = call(item::kObjectPath, bus::kPropertiesInterface, bus::kMethodGet,
+                         g_variant_new("(ss)", item::kInterface, item::kPropertyLabel), "(v)", timeout);
   if (reply == nullptr) return std::nullopt;
   GVariant* value = nullptr;
   g_variant_get(reply, "(v)", &value);
@@ -57,6 +90,7 @@ std::optional<std::string> PanelClient::label(std::chrono::milliseconds timeout)
 // dbusmenu-dumper prints the layout as nested blocks, one property a line:
 // `"label": 'text'` for an entry, `"type": 'separator'` for a separator.
 std::vector<std::string> PanelClient::dumpedMenuRows() {
+  if (itemBusName().empty()) return {};
   std::string output = commandOutput("DBUS_SESSION_BUS_ADDRESS='" + busAddress_ +
                                      "' timeout 10 /usr/libexec/dbusmenu-dumper --dbus-name=" + itemBusName_ +
                                      " --dbus-object=/MenuBar 2>/dev/null");
@@ -75,7 +109,7 @@ std::vector<std::string> PanelClient::dumpedMenuRows() {
 
 bool PanelClient::click(const std::string& title) {
   GVariant* reply =
-      call("/MenuBar", "com.canonical.dbusmenu", "GetLayout",
+      call(menu::kObjectPath, menu::kInterface, menu::kMethodGetLayout,
            g_variant_new("(ii@as)", 0, 1, g_variant_new_strv(nullptr, 0)), "(u(ia{sv}av))", std::chrono::seconds(2));
   if (reply == nullptr) return false;
   GVariant* layout = g_variant_get_child_value(reply, 1);
@@ -96,7 +130,7 @@ bool PanelClient::click(const std::string& title) {
   g_variant_unref(reply);
   if (!id) return false;
   GVariant* answer =
-      call("/MenuBar", "com.canonical.dbusmenu", "Event",
+      call(menu::kObjectPath, menu::kInterface, menu::kMethodEvent,
            g_variant_new("(isvu)", *id, "clicked", g_variant_new_int32(0), 0u), "()", std::chrono::seconds(2));
   if (answer == nullptr) return false;
   g_variant_unref(answer);
@@ -105,8 +139,8 @@ bool PanelClient::click(const std::string& title) {
 
 std::vector<std::string> PanelClient::registeredItems() {
   GVariant* reply = g_dbus_connection_call_sync(
-      connection_, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
-      g_variant_new("(ss)", "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems"), G_VARIANT_TYPE("(v)"),
+      connection_, watcher::kBusName, watcher::kObjectPath, bus::kPropertiesInterface, bus::kMethodGet,
+      g_variant_new("(ss)", watcher::kInterface, watcher::kPropertyRegisteredItems), G_VARIANT_TYPE("(v)"),
       G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
   std::vector<std::string> items;
   if (reply == nullptr) return items;

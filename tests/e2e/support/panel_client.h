@@ -17,7 +17,9 @@ class PanelClient {
   PanelClient& operator=(const PanelClient&) = delete;
   ~PanelClient();
 
-  const std::string& itemBusName() const { return itemBusName_; }
+  // The unique name of the item's connection: quillbar owns no other name.
+  // Empty until the process is on the bus.
+  const std::string& itemBusName();
   // The label, or none when the call fails or takes longer than the timeout.
   std::optional<std::string> label(std::chrono::milliseconds timeout = std::chrono::seconds(2));
   // The menu rows as the real menu client prints them: titles, "---" for
@@ -33,6 +35,7 @@ class PanelClient {
                  const char* replyType, std::chrono::milliseconds timeout);
 
   std::string busAddress_;
+  int itemProcessId_;
   std::string itemBusName_;
   GDBusConnection* connection_ = nullptr;
 };

@@ -1,13 +1,10 @@
 #include "platform/linux/panel/dbus_menu_exporter.h"
 
-#include <map>
 #include <string_view>
 #include <utility>
 
 #include "platform/linux/panel/dbus_names.h"
 #include "platform/linux/panel/introspection_xml.h"
-#include "platform/linux/panel/menu_layout.h"
-#include "platform/linux/panel/menu_property_changes.h"
 #include "platform/linux/problem_report.h"
 
 namespace quillbar::platform::linux_desktop {
@@ -43,32 +40,29 @@ void returnUnknownId(GDBusMethodInvocation* invocation, std::int32_t id) {
                                              ("no menu item has id " + std::to_string(id)).c_str());
 }
 
+std::shared_ptr<MenuEntry> entryOf(const MenuRow& row) {
+  const auto* entry = std::get_if<std::shared_ptr<MenuEntry>>(&row);
+  return entry != nullptr ? *entry : nullptr;
+}
+
 }  // namespace
 
 DbusMenuExporter::DbusMenuExporter(GDBusConnection* connection, std::string iconThemePath)
-    : connection_(G_DBUS_CONNECTION(g_object_ref(connection))),
-      iconThemePath_(std::move(iconThemePath)),
-      nodeInfo_(g_dbus_node_info_new_for_xml(introspection_xml::kDbusMenu, nullptr)),
-      registrationId_(exportMenu()),
-      announcedItems_(menuItems(nullptr)) {}
-
-DbusMenuExporter::~DbusMenuExporter() {
-  if (menu_) menu_->setChangeListener(nullptr);
-  if (layoutIdle_ != 0) g_source_remove(layoutIdle_);
-  if (choiceIdle_ != 0) g_source_remove(choiceIdle_);
-  if (registrationId_ != 0) g_dbus_connection_unregister_object(connection_.get(), registrationId_);
+    : connection_(G_DBUS_CONNECTION(g_object_ref(connection))), iconThemePath_(std::move(iconThemePath)) {
+  static const GDBusInterfaceVTable vtable{onMethodCall, onGetProperty, nullptr, {}};
+  Result<ExportedObject> exported =
+      ExportedObject::create(connection, names::kObjectPath, introspection_xml::kDbusMenu, &vtable, this);
+  if (exported) {
+    exported_.emplace(std::move(exported.value()));
+  } else {
+    reportProblem("cannot export the menu: " + exported.failure().reason);
+  }
 }
 
-guint DbusMenuExporter::exportMenu() {
-  static const GDBusInterfaceVTable vtable{onMethodCall, onGetProperty, nullptr, {}};
-  GError* error = nullptr;
-  guint id = g_dbus_connection_register_object(connection_.get(), names::kObjectPath, nodeInfo_->interfaces[0], &vtable,
-                                               this, nullptr, &error);
-  if (id == 0) {
-    reportProblem(std::string("cannot export the menu: ") + error->message);
-    g_error_free(error);
-  }
-  return id;
+DbusMenuExporter::~DbusMenuExporter() {
+  exported_.reset();
+  g_cancellable_cancel(flushCancellable_.get());
+  if (menu_) menu_->setChangeListener(nullptr);
 }
 
 void DbusMenuExporter::setMenu(std::shared_ptr<Menu> menu) {
@@ -78,35 +72,44 @@ void DbusMenuExporter::setMenu(std::shared_ptr<Menu> menu) {
   menuChanged();
 }
 
-std::vector<MenuItem> DbusMenuExporter::currentItems() const { return menuItems(menu_.get()); }
-
-bool DbusMenuExporter::hasItem(std::int32_t id) const { return findMenuItem(currentItems(), id) != nullptr; }
-
 void DbusMenuExporter::menuChanged() {
-  // Several changes in one main-loop turn become one LayoutUpdated.
-  if (layoutIdle_ == 0) layoutIdle_ = g_idle_add(onLayoutIdle, this);
+  // The model rebuilds its menu in several steps in one turn (an empty menu,
+  // new titles, the new menu); hosts hear only of where it ends.
+  if (!announceIdle_) announceIdle_ = attachSource(g_idle_source_new(), context_.get(), onAnnounceIdle, this);
 }
 
-gboolean DbusMenuExporter::onLayoutIdle(gpointer exporter) {
-  auto* self = static_cast<DbusMenuExporter*>(exporter);
-  self->layoutIdle_ = 0;
-  self->announceLayout();
+gboolean DbusMenuExporter::onAnnounceIdle(gpointer exporter) {
+  static_cast<DbusMenuExporter*>(exporter)->announceChanges();
   return G_SOURCE_REMOVE;
 }
 
-void DbusMenuExporter::announceLayout() {
-  std::vector<MenuItem> items = currentItems();
+bool DbusMenuExporter::announceChanges() {
+  announceIdle_.reset();
+  static const std::vector<MenuRow> kNoRows;
+  const std::vector<MenuRow>& rows = menu_ ? menu_->rows() : kNoRows;
+  std::vector<MenuItem> items = menuItemsForRows(shownItems_, rows, nextItemId_);
+  VariantPointer changedProperties = itemsPropertiesUpdatedArguments(shownItems_, items);
+  const bool layoutChanged = !sameLayout(shownItems_, items);
+  shownItems_ = std::move(items);
+  shownEntries_.clear();
+  for (const MenuRow& row : rows) shownEntries_.push_back(entryOf(row));
   // Hosts that keep items by id learn of new titles from this signal.
-  if (VariantPointer changes = itemsPropertiesUpdatedArguments(announcedItems_, items)) {
-    g_dbus_connection_emit_signal(connection_.get(), nullptr, names::kObjectPath, names::kInterface,
-                                  names::kSignalItemsPropertiesUpdated, changes.get(), nullptr);
+  if (changedProperties) emitSignal(names::kSignalItemsPropertiesUpdated, changedProperties.get());
+  if (layoutChanged) {
+    ++revision_;
+    emitSignal(names::kSignalLayoutUpdated, g_variant_new("(ui)", revision_, kRootMenuItemId));
   }
-  announcedItems_ = std::move(items);
-  ++revision_;
-  g_dbus_connection_emit_signal(connection_.get(), nullptr, names::kObjectPath, names::kInterface,
-                                names::kSignalLayoutUpdated, g_variant_new("(ui)", revision_, kRootMenuItemId),
+  return changedProperties || layoutChanged;
+}
+
+bool DbusMenuExporter::announcePending() { return announceIdle_ && announceChanges(); }
+
+void DbusMenuExporter::emitSignal(const char* name, GVariant* arguments) {
+  g_dbus_connection_emit_signal(connection_.get(), nullptr, names::kObjectPath, names::kInterface, name, arguments,
                                 nullptr);
 }
+
+bool DbusMenuExporter::isShown(std::int32_t id) const { return findMenuItem(shownItems_, id) != nullptr; }
 
 void DbusMenuExporter::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* methodName,
                                     GVariant* parameters, GDBusMethodInvocation* invocation, gpointer exporter) {
@@ -122,10 +125,10 @@ GVariant* DbusMenuExporter::onGetProperty(GDBusConnection*, const gchar*, const 
                                           const gchar* propertyName, GError** error, gpointer exporter) {
   auto* self = static_cast<DbusMenuExporter*>(exporter);
   std::string_view name = propertyName;
-  if (name == "Version") return g_variant_new_uint32(kDbusmenuVersion);
-  if (name == "TextDirection") return g_variant_new_string("ltr");
-  if (name == "Status") return g_variant_new_string("normal");
-  if (name == "IconThemePath") {
+  if (name == names::kPropertyVersion) return g_variant_new_uint32(kDbusmenuVersion);
+  if (name == names::kPropertyTextDirection) return g_variant_new_string("ltr");
+  if (name == names::kPropertyStatus) return g_variant_new_string("normal");
+  if (name == names::kPropertyIconThemePath) {
     const gchar* paths[] = {self->iconThemePath_.c_str(), nullptr};
     return g_variant_new_strv(paths, self->iconThemePath_.empty() ? 0 : 1);
   }
@@ -138,8 +141,11 @@ void DbusMenuExporter::getLayout(GVariant* parameters, GDBusMethodInvocation* in
   gint32 recursionDepth = 0;
   GVariant* propertyNames = nullptr;
   g_variant_get(parameters, "(ii@as)", &parentId, &recursionDepth, &propertyNames);
-  VariantPointer names = adoptVariant(propertyNames);
-  VariantPointer layout = menuLayoutVariant(currentItems(), parentId, recursionDepth, stringList(names.get()));
+  VariantPointer namesWanted = adoptVariant(propertyNames);
+  // Whatever the model holds now, announced before the reply, so that the
+  // revision in the reply is that of the last LayoutUpdated.
+  announcePending();
+  VariantPointer layout = menuLayoutVariant(shownItems_, parentId, recursionDepth, stringList(namesWanted.get()));
   if (!layout) return returnUnknownId(invocation, parentId);
   g_dbus_method_invocation_return_value(invocation, g_variant_new("(u@(ia{sv}av))", revision_, layout.get()));
 }
@@ -147,8 +153,8 @@ void DbusMenuExporter::getLayout(GVariant* parameters, GDBusMethodInvocation* in
 void DbusMenuExporter::getGroupProperties(GVariant* parameters, GDBusMethodInvocation* invocation) {
   VariantPointer ids = adoptVariant(g_variant_get_child_value(parameters, 0));
   VariantPointer propertyNames = adoptVariant(g_variant_get_child_value(parameters, 1));
-  VariantPointer properties =
-      groupPropertiesVariant(currentItems(), idList(ids.get()), stringList(propertyNames.get()));
+  announcePending();
+  VariantPointer properties = groupPropertiesVariant(shownItems_, idList(ids.get()), stringList(propertyNames.get()));
   g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a(ia{sv}))", properties.get()));
 }
 
@@ -156,8 +162,8 @@ void DbusMenuExporter::getProperty(GVariant* parameters, GDBusMethodInvocation* 
   gint32 id = 0;
   const gchar* name = nullptr;
   g_variant_get(parameters, "(i&s)", &id, &name);
-  std::vector<MenuItem> items = currentItems();
-  const MenuItem* item = findMenuItem(items, id);
+  announcePending();
+  const MenuItem* item = findMenuItem(shownItems_, id);
   if (item == nullptr) return returnUnknownId(invocation, id);
   std::optional<MenuPropertyValue> value = propertyValue(*item, name);
   if (!value) {
@@ -172,63 +178,102 @@ void DbusMenuExporter::event(GVariant* parameters, GDBusMethodInvocation* invoca
   gint32 id = 0;
   const gchar* eventId = nullptr;
   g_variant_get(parameters, "(i&svu)", &id, &eventId, nullptr, nullptr);
-  if (!handleEvent(id, eventId)) return returnUnknownId(invocation, id);
+  Choices chosen;
+  if (!handleEvent(id, eventId, chosen)) return returnUnknownId(invocation, id);
   g_dbus_method_invocation_return_value(invocation, nullptr);
+  chooseOnceRepliesAreSent(std::move(chosen));
 }
 
 void DbusMenuExporter::eventGroup(GVariant* parameters, GDBusMethodInvocation* invocation) {
   VariantPointer events = adoptVariant(g_variant_get_child_value(parameters, 0));
   std::vector<std::int32_t> idErrors;
+  Choices chosen;
   GVariantIter iter;
   g_variant_iter_init(&iter, events.get());
   gint32 id = 0;
   const gchar* eventId = nullptr;
   while (g_variant_iter_next(&iter, "(i&svu)", &id, &eventId, nullptr, nullptr)) {
-    if (!handleEvent(id, eventId)) idErrors.push_back(id);
+    if (!handleEvent(id, eventId, chosen)) idErrors.push_back(id);
   }
   // As the protocol asks: an error only when every event named an unknown id.
   if (!idErrors.empty() && idErrors.size() == g_variant_n_children(events.get())) {
     return returnUnknownId(invocation, idErrors.front());
   }
   g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai)", idArray(idErrors)));
+  chooseOnceRepliesAreSent(std::move(chosen));
 }
 
 void DbusMenuExporter::aboutToShow(GVariant* parameters, GDBusMethodInvocation* invocation) {
   gint32 id = 0;
   g_variant_get(parameters, "(i)", &id);
-  if (!hasItem(id)) return returnUnknownId(invocation, id);
-  // The layout is always current, so no host needs to fetch it again.
-  g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", FALSE));
+  if (!isShown(id)) return returnUnknownId(invocation, id);
+  // A change not yet announced goes out now, before the reply, and the
+  // reply says so: the host is about to draw the menu and should draw it
+  // as it is.
+  const bool changed = announcePending();
+  g_dbus_method_invocation_return_value(invocation, g_variant_new("(b)", changed));
 }
 
 void DbusMenuExporter::aboutToShowGroup(GVariant* parameters, GDBusMethodInvocation* invocation) {
   VariantPointer ids = adoptVariant(g_variant_get_child_value(parameters, 0));
+  std::vector<std::int32_t> shown;
   std::vector<std::int32_t> idErrors;
-  for (std::int32_t id : idList(ids.get())) {
-    if (!hasItem(id)) idErrors.push_back(id);
-  }
-  g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai@ai)", idArray({}), idArray(idErrors)));
+  for (std::int32_t id : idList(ids.get())) (isShown(id) ? shown : idErrors).push_back(id);
+  const bool changed = !shown.empty() && announcePending();
+  g_dbus_method_invocation_return_value(
+      invocation, g_variant_new("(@ai@ai)", idArray(changed ? shown : std::vector<std::int32_t>{}), idArray(idErrors)));
 }
 
-bool DbusMenuExporter::handleEvent(std::int32_t id, const char* eventId) {
-  if (!hasItem(id)) return false;
-  if (std::string_view(eventId) != names::kEventClicked || !menu_) return true;
-  for (const MenuRow& row : menu_->rows()) {
-    const auto* entry = std::get_if<std::shared_ptr<MenuEntry>>(&row);
-    if (entry == nullptr || static_cast<std::int32_t>((*entry)->id()) != id) continue;
-    // Run later on the main loop, not inside the D-Bus handler: an action may
-    // replace this very menu.
-    pendingChoices_.push_back(*entry);
-    if (choiceIdle_ != 0) continue;
-    choiceIdle_ = g_idle_add(onChoiceIdle, this);
-    g_source_set_name_by_id(choiceIdle_, kChoiceSourceName);
+bool DbusMenuExporter::handleEvent(std::int32_t id, const char* eventId, Choices& chosen) {
+  if (!isShown(id)) return false;
+  if (std::string_view(eventId) != names::kEventClicked) return true;
+  // The entry the host was shown, even if the model has moved on since.
+  for (std::size_t row = 0; row < shownEntries_.size(); ++row) {
+    // shownItems_[0] is the root.
+    if (shownEntries_[row] && shownItems_[row + 1].id == id) chosen.push_back(shownEntries_[row]);
   }
   return true;
 }
 
+namespace {
+
+// The choices of one reply, waiting for it to be sent.
+struct ChoicesAwaitingReply {
+  DbusMenuExporter* exporter;
+  std::vector<std::shared_ptr<MenuEntry>> chosen;
+};
+
+}  // namespace
+
+void DbusMenuExporter::chooseOnceRepliesAreSent(Choices chosen) {
+  if (chosen.empty()) return;
+  // Quit ends the process: the host's click must have its reply by then,
+  // or the host sees an error for a click that worked.
+  g_dbus_connection_flush(connection_.get(), flushCancellable_.get(), onRepliesSent,
+                          new ChoicesAwaitingReply{this, std::move(chosen)});
+}
+
+void DbusMenuExporter::onRepliesSent(GObject* connection, GAsyncResult* result, gpointer awaiting) {
+  std::unique_ptr<ChoicesAwaitingReply> choices(static_cast<ChoicesAwaitingReply*>(awaiting));
+  GError* error = nullptr;
+  // A bus that cannot take the replies is the bus going away, which its
+  // owner reports; the choices run all the same.
+  g_dbus_connection_flush_finish(G_DBUS_CONNECTION(connection), result, &error);
+  ErrorPointer failure(error);
+  // Cancelled: the exporter is gone.
+  if (failure && g_error_matches(failure.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  DbusMenuExporter* self = choices->exporter;
+  for (auto& entry : choices->chosen) self->readyChoices_.push_back(std::move(entry));
+  // On the main loop of its own, not inside a D-Bus callback: an action may
+  // replace this very menu.
+  if (self->choiceIdle_) return;
+  self->choiceIdle_ = attachSource(g_idle_source_new(), self->context_.get(), onChoiceIdle, self);
+  g_source_set_name(self->choiceIdle_.get(), kChoiceSourceName);
+}
+
 gboolean DbusMenuExporter::onChoiceIdle(gpointer exporter) {
   auto* self = static_cast<DbusMenuExporter*>(exporter);
-  self->choiceIdle_ = 0;
+  self->choiceIdle_.reset();
   self->runChoices();
   return G_SOURCE_REMOVE;
 }
@@ -236,19 +281,19 @@ gboolean DbusMenuExporter::onChoiceIdle(gpointer exporter) {
 void DbusMenuExporter::runChoices() {
   // Taken out first: an action may set a new menu or even end the exporter.
   std::deque<std::shared_ptr<MenuEntry>> choices;
-  choices.swap(pendingChoices_);
+  choices.swap(readyChoices_);
   for (const auto& entry : choices) entry->choose();
 }
 
 const std::map<std::string_view, DbusMenuExporter::MethodHandler>& DbusMenuExporter::methodHandlers() {
   static const std::map<std::string_view, MethodHandler> handlers{
-      {"GetLayout", &DbusMenuExporter::getLayout},
-      {"GetGroupProperties", &DbusMenuExporter::getGroupProperties},
-      {"GetProperty", &DbusMenuExporter::getProperty},
-      {"Event", &DbusMenuExporter::event},
-      {"EventGroup", &DbusMenuExporter::eventGroup},
-      {"AboutToShow", &DbusMenuExporter::aboutToShow},
-      {"AboutToShowGroup", &DbusMenuExporter::aboutToShowGroup},
+      {names::kMethodGetLayout, &DbusMenuExporter::getLayout},
+      {names::kMethodGetGroupProperties, &DbusMenuExporter::getGroupProperties},
+      {names::kMethodGetProperty, &DbusMenuExporter::getProperty},
+      {names::kMethodEvent, &DbusMenuExporter::event},
+      {names::kMethodEventGroup, &DbusMenuExporter::eventGroup},
+      {names::kMethodAboutToShow, &DbusMenuExporter::aboutToShow},
+      {names::kMethodAboutToShowGroup, &DbusMenuExporter::aboutToShowGroup},
   };
   return handlers;
 }

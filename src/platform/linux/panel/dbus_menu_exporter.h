@@ -6,25 +6,37 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/linux/network/owned_glib_source.h"
+#include "platform/linux/panel/dbus_values.h"
+#include "platform/linux/panel/exported_object.h"
 #include "platform/linux/panel/glib_pointers.h"
-#include "platform/linux/panel/menu_item.h"
 #include "platform/menu.h"
 
 namespace quillbar::platform::linux_desktop {
 
-// Serves a Menu as com.canonical.dbusmenu at /MenuBar on the main loop of the
-// thread that creates it. Rows keep the ids of their MenuEntry, so entries
-// reused across menus stay the same items for the panel.
+// Serves a Menu as com.canonical.dbusmenu at /MenuBar on the thread-default
+// main context of the thread that creates it.
+//
+// Hosts see the menu as last announced: changes made in one main-loop turn
+// are announced together, and every method answers from that announcement,
+// so GetLayout's revision is always that of the last LayoutUpdated. A row
+// keeps its D-Bus id while the rows keep their places and kinds, even when
+// the model rebuilds the menu with new entries, so a host holding the menu
+// open across an update clicks what it shows. New titles alone go out as
+// ItemsPropertiesUpdated; only a changed list of rows takes a LayoutUpdated
+// and a new revision.
 class DbusMenuExporter {
  public:
   // The name of the main-loop source that runs chosen entries' actions.
   static constexpr char kChoiceSourceName[] = "quillbar menu choice";
 
-  // A failure to export is logged; the exporter then serves nothing.
+  // A failure to export is said once on standard error; the exporter then
+  // serves nothing.
   DbusMenuExporter(GDBusConnection* connection, std::string iconThemePath);
   ~DbusMenuExporter();
   DbusMenuExporter(const DbusMenuExporter&) = delete;
@@ -45,10 +57,10 @@ class DbusMenuExporter {
                                  const gchar* interfaceName, const gchar* propertyName, GError** error,
                                  gpointer exporter);
   static const std::map<std::string_view, MethodHandler>& methodHandlers();
-  static gboolean onLayoutIdle(gpointer exporter);
+  static gboolean onAnnounceIdle(gpointer exporter);
+  static void onRepliesSent(GObject* connection, GAsyncResult* result, gpointer exporter);
   static gboolean onChoiceIdle(gpointer exporter);
 
-  guint exportMenu();
   void getLayout(GVariant* parameters, GDBusMethodInvocation* invocation);
   void getGroupProperties(GVariant* parameters, GDBusMethodInvocation* invocation);
   void getProperty(GVariant* parameters, GDBusMethodInvocation* invocation);
@@ -57,24 +69,39 @@ class DbusMenuExporter {
   void aboutToShow(GVariant* parameters, GDBusMethodInvocation* invocation);
   void aboutToShowGroup(GVariant* parameters, GDBusMethodInvocation* invocation);
 
-  std::vector<MenuItem> currentItems() const;
-  bool hasItem(std::int32_t id) const;
-  // Handles one event; false when no item has the id.
-  bool handleEvent(std::int32_t id, const char* eventId);
+  bool isShown(std::int32_t id) const;
+  using Choices = std::vector<std::shared_ptr<MenuEntry>>;
+  // Handles one event, adding a clicked entry to chosen; false when no
+  // shown item has the id.
+  bool handleEvent(std::int32_t id, const char* eventId, Choices& chosen);
   void menuChanged();
-  void announceLayout();
+  // Announces what changed since the last announcement, if anything; true
+  // when a signal went out.
+  bool announceChanges();
+  // Announces a change not yet announced, if any; true when there was one.
+  bool announcePending();
+  void emitSignal(const char* name, GVariant* arguments);
+  // Runs the chosen entries' actions once the replies sent so far are on
+  // their way, on the main loop.
+  void chooseOnceRepliesAreSent(Choices chosen);
   void runChoices();
 
   ObjectPointer<GDBusConnection> connection_;
+  MainContextPointer context_ = threadDefaultContext();
   std::string iconThemePath_;
-  NodeInfoPointer nodeInfo_;
-  guint registrationId_;
   std::shared_ptr<Menu> menu_;
-  std::vector<MenuItem> announcedItems_;
+  // What hosts were last told: the root, then the rows, and the entry
+  // behind each row (null for a separator).
+  std::vector<MenuItem> shownItems_ = emptyMenuItems();
+  std::vector<std::shared_ptr<MenuEntry>> shownEntries_;
+  std::int32_t nextItemId_ = kRootMenuItemId + 1;
   std::uint32_t revision_ = 0;
-  guint layoutIdle_ = 0;
-  std::deque<std::shared_ptr<MenuEntry>> pendingChoices_;
-  guint choiceIdle_ = 0;
+  OwnedGlibSource announceIdle_;
+  ObjectPointer<GCancellable> flushCancellable_{g_cancellable_new()};
+  std::deque<std::shared_ptr<MenuEntry>> readyChoices_;
+  OwnedGlibSource choiceIdle_;
+  // Last, so that it is on the bus only while the rest is there.
+  std::optional<ExportedObject> exported_;
 };
 
 }  // namespace quillbar::platform::linux_desktop

@@ -19,12 +19,20 @@ struct ErrorFree {
 struct NodeInfoUnref {
   void operator()(GDBusNodeInfo* info) const { g_dbus_node_info_unref(info); }
 };
+struct MainContextUnref {
+  void operator()(GMainContext* context) const { g_main_context_unref(context); }
+};
 
 template <typename T>
 using ObjectPointer = std::unique_ptr<T, ObjectUnref>;
 using VariantPointer = std::unique_ptr<GVariant, VariantUnref>;
 using ErrorPointer = std::unique_ptr<GError, ErrorFree>;
 using NodeInfoPointer = std::unique_ptr<GDBusNodeInfo, NodeInfoUnref>;
+using MainContextPointer = std::unique_ptr<GMainContext, MainContextUnref>;
+
+// The main context of the calling thread, where GDBus dispatches the calls
+// to objects it exports: what such an object schedules belongs there too.
+inline MainContextPointer threadDefaultContext() { return MainContextPointer(g_main_context_ref_thread_default()); }
 
 // Takes over the one reference the caller holds, floating or not.
 inline VariantPointer adoptVariant(GVariant* variant) {

@@ -1,8 +1,6 @@
 #include "platform/linux/panel/status_notifier_item.h"
 
-#include <unistd.h>
-
-#include <atomic>
+#include <algorithm>
 #include <utility>
 
 #include "platform/linux/panel/dbus_names.h"
@@ -14,56 +12,54 @@ namespace {
 
 namespace item_names = dbus_names::status_notifier_item;
 
-std::string nextItemBusName() {
-  static std::atomic<int> itemCount{0};
-  return item_names::kBusNamePrefix + std::to_string(getpid()) + "-" + std::to_string(++itemCount);
-}
-
 // A couple of sizes: small panels take 22, large ones and waybar the largest.
 std::vector<IconPixmap> coinPixmaps() { return {coinPixmap(22), coinPixmap(48)}; }
 
+bool contains(const std::vector<const char*>& names, const char* name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
 }  // namespace
 
-StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, std::string iconThemePath)
+StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, std::string iconThemePath,
+                                       ReregistrationSchedule schedule)
     : connection_(G_DBUS_CONNECTION(g_object_ref(connection))),
-      busName_(nextItemBusName()),
       state_{std::nullopt, iconThemePath, coinPixmaps()},
-      nodeInfo_(g_dbus_node_info_new_for_xml(introspection_xml::kStatusNotifierItem, nullptr)),
-      registrationId_(exportItem()),
       menuExporter_(connection, std::move(iconThemePath)) {
+  static const GDBusInterfaceVTable vtable{onMethodCall, onGetProperty, nullptr, {}};
+  Result<ExportedObject> exported = ExportedObject::create(connection, item_names::kObjectPath,
+                                                           introspection_xml::kStatusNotifierItem, &vtable, this);
+  if (!exported) {
+    // Nothing for a panel to show: no registration either.
+    reportProblem("cannot export the status item: " + exported.failure().reason);
+    return;
+  }
+  exported_.emplace(std::move(exported.value()));
   // Last, once both objects are on the bus.
-  watcherRegistration_.emplace(connection, busName_);
+  watcherRegistration_.emplace(connection, item_names::kObjectPath, schedule);
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
-  // Give the name up first, so that the watcher drops the item before its
-  // objects go.
+  // Out of the watcher's list first, then off the bus.
   watcherRegistration_.reset();
-  if (registrationId_ != 0) g_dbus_connection_unregister_object(connection_.get(), registrationId_);
-}
-
-guint StatusNotifierItem::exportItem() {
-  static const GDBusInterfaceVTable vtable{onMethodCall, onGetProperty, nullptr, {}};
-  GError* error = nullptr;
-  guint id = g_dbus_connection_register_object(connection_.get(), item_names::kObjectPath, nodeInfo_->interfaces[0],
-                                               &vtable, this, nullptr, &error);
-  if (id == 0) {
-    reportProblem(std::string("cannot export the status item: ") + error->message);
-    g_error_free(error);
-  }
-  return id;
+  exported_.reset();
 }
 
 void StatusNotifierItem::setText(std::string text) {
+  StatusItemState before = state_;
   state_.text = std::move(text);
+  std::vector<const char*> changed = changedTextProperties(before, state_);
+  if (changed.empty()) return;
   // Label hosts update the label only on XAyatanaNewLabel; the others show
   // the text as Title and ToolTip.
-  emitItemSignal(item_names::kSignalNewLabel,
-                 g_variant_new("(ss)", statusItemLabel(state_).c_str(), status_item_identity::kLabelGuide));
-  emitItemSignal(item_names::kSignalNewTitle, nullptr);
-  emitItemSignal(item_names::kSignalNewToolTip, nullptr);
+  if (contains(changed, item_names::kPropertyLabel)) {
+    emitItemSignal(item_names::kSignalNewLabel,
+                   g_variant_new("(ss)", statusItemLabel(state_).c_str(), status_item_identity::kLabelGuide));
+  }
+  if (contains(changed, item_names::kPropertyTitle)) emitItemSignal(item_names::kSignalNewTitle, nullptr);
+  if (contains(changed, item_names::kPropertyToolTip)) emitItemSignal(item_names::kSignalNewToolTip, nullptr);
   // For hosts that cache properties in a proxy.
-  emitPropertiesChanged({"Title", "ToolTip", "XAyatanaLabel"});
+  emitPropertiesChanged(changed);
 }
 
 void StatusNotifierItem::setMenu(std::shared_ptr<Menu> menu) { menuExporter_.setMenu(std::move(menu)); }
@@ -73,7 +69,7 @@ void StatusNotifierItem::emitItemSignal(const char* name, GVariant* arguments) {
                                 arguments, nullptr);
 }
 
-void StatusNotifierItem::emitPropertiesChanged(std::initializer_list<const char*> names) {
+void StatusNotifierItem::emitPropertiesChanged(const std::vector<const char*>& names) {
   GVariantBuilder changed;
   g_variant_builder_init(&changed, G_VARIANT_TYPE("a{sv}"));
   for (const char* name : names) {

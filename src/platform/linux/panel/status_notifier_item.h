@@ -5,10 +5,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/linux/panel/dbus_menu_exporter.h"
+#include "platform/linux/panel/dbus_values.h"
+#include "platform/linux/panel/exported_object.h"
 #include "platform/linux/panel/glib_pointers.h"
-#include "platform/linux/panel/status_notifier_item_properties.h"
 #include "platform/linux/panel/watcher_registration.h"
 #include "platform/status_bar.h"
 
@@ -16,23 +18,22 @@ namespace quillbar::platform::linux_desktop {
 
 // The price in the panel: org.kde.StatusNotifierItem at /StatusNotifierItem
 // with its menu at /MenuBar, served on the main loop of the thread that
-// creates it. One item per connection, since the object paths are fixed.
+// creates it, on the connection's unique name. One item per connection,
+// since the object paths are fixed.
 class StatusNotifierItem final : public StatusItem {
  public:
   // iconThemePath: the folder holding hicolor/ with quillbar's icon (may be
   // empty). The item registers with the panel's watcher whenever one is on
   // the bus.
-  StatusNotifierItem(GDBusConnection* connection, std::string iconThemePath);
+  StatusNotifierItem(GDBusConnection* connection, std::string iconThemePath, ReregistrationSchedule schedule = {});
   ~StatusNotifierItem() override;
   StatusNotifierItem(const StatusNotifierItem&) = delete;
   StatusNotifierItem& operator=(const StatusNotifierItem&) = delete;
 
   std::optional<std::string> text() const override { return state_.text; }
+  // Hosts hear of a new text only when it reads differently on the bus.
   void setText(std::string text) override;
   void setMenu(std::shared_ptr<Menu> menu) override;
-
-  // The well-known name it owns: org.kde.StatusNotifierItem-<pid>-<n>.
-  const std::string& busName() const { return busName_; }
 
  private:
   static void onMethodCall(GDBusConnection* connection, const gchar* sender, const gchar* objectPath,
@@ -41,16 +42,13 @@ class StatusNotifierItem final : public StatusItem {
   static GVariant* onGetProperty(GDBusConnection* connection, const gchar* sender, const gchar* objectPath,
                                  const gchar* interfaceName, const gchar* propertyName, GError** error, gpointer item);
 
-  guint exportItem();
   void emitItemSignal(const char* name, GVariant* arguments);
-  void emitPropertiesChanged(std::initializer_list<const char*> names);
+  void emitPropertiesChanged(const std::vector<const char*>& names);
 
   ObjectPointer<GDBusConnection> connection_;
-  std::string busName_;
   StatusItemState state_;
-  NodeInfoPointer nodeInfo_;
-  guint registrationId_;
   DbusMenuExporter menuExporter_;
+  std::optional<ExportedObject> exported_;
   std::optional<WatcherRegistration> watcherRegistration_;
 };
 

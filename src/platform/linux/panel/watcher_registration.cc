@@ -1,77 +1,191 @@
 #include "platform/linux/panel/watcher_registration.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/linux/panel/dbus_names.h"
+#include "platform/linux/panel/dbus_values.h"
 #include "platform/linux/problem_report.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
 
 namespace watcher = dbus_names::status_notifier_watcher;
+namespace freedesktop = dbus_names::freedesktop;
+
+constexpr char kWaitingForPanel[] =
+    "waiting for a panel that shows status items (GNOME Shell, for one, needs its AppIndicator extension)";
+
+bool isCancelled(const GError* error) { return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED); }
 
 }  // namespace
 
-WatcherRegistration::WatcherRegistration(GDBusConnection* connection, std::string itemBusName)
+WatcherRegistration::WatcherRegistration(GDBusConnection* connection, std::string itemObjectPath,
+                                         ReregistrationSchedule schedule)
     : connection_(G_DBUS_CONNECTION(g_object_ref(connection))),
-      itemBusName_(std::move(itemBusName)),
-      cancellable_(g_cancellable_new()),
+      itemObjectPath_(std::move(itemObjectPath)),
+      // Null only on a connection that is not to a message bus.
+      uniqueName_(g_dbus_connection_get_unique_name(connection) != nullptr
+                      ? g_dbus_connection_get_unique_name(connection)
+                      : ""),
+      schedule_(schedule),
       // Step 1.
-      ownerId_(g_bus_own_name_on_connection(connection, itemBusName_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
-                                            onNameAcquired, onNameLost, this, nullptr)) {}
+      watcherWatchId_(g_bus_watch_name_on_connection(connection, watcher::kBusName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                     onWatcherAppeared, onWatcherVanished, this, nullptr)) {}
 
 WatcherRegistration::~WatcherRegistration() {
-  g_cancellable_cancel(cancellable_.get());
-  stopWatchingWatcher();
-  g_bus_unown_name(ownerId_);
+  g_bus_unwatch_name(watcherWatchId_);
+  forgetWatcher();
 }
 
-void WatcherRegistration::onNameAcquired(GDBusConnection* connection, const gchar*, gpointer registration) {
+void WatcherRegistration::onWatcherAppeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer registration) {
   auto* self = static_cast<WatcherRegistration*>(registration);
-  self->nameAcquired_ = true;
-  if (self->watcherWatchId_ != 0) return;
-  // Step 2. GLib reports "appeared" at once when a watcher is already there.
-  self->watcherWatchId_ = g_bus_watch_name_on_connection(connection, watcher::kBusName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                         onWatcherAppeared, nullptr, self, nullptr);
+  self->watcherEverSeen_ = true;
+  self->followWatcher(owner);
 }
 
-void WatcherRegistration::onNameLost(GDBusConnection* connection, const gchar* name, gpointer registration) {
+void WatcherRegistration::onWatcherVanished(GDBusConnection* connection, const gchar*, gpointer registration) {
   auto* self = static_cast<WatcherRegistration*>(registration);
-  // Nobody can take a name granted without replacement: losing one means
-  // the bus went away, which whoever owns the connection reports, once.
-  const bool busGone = self->nameAcquired_ || (connection != nullptr && g_dbus_connection_is_closed(connection));
-  if (!busGone) reportProblem(std::string("the bus name ") + name + " is not ours; the panel cannot show the price");
-  // A watcher would be told a name that leads elsewhere.
-  self->stopWatchingWatcher();
+  self->forgetWatcher();
+  // A closed bus is the bus going away, which whoever owns it reports.
+  const bool busOpen = connection != nullptr && !g_dbus_connection_is_closed(connection);
+  if (self->watcherEverSeen_ || self->toldWaiting_ || !busOpen) return;
+  self->toldWaiting_ = true;
+  reportProblem(kWaitingForPanel);
 }
 
-void WatcherRegistration::onWatcherAppeared(GDBusConnection* connection, const gchar*, const gchar*,
-                                            gpointer registration) {
-  auto* self = static_cast<WatcherRegistration*>(registration);
-  // Step 3. A bus name, not a path: watchers then look at /StatusNotifierItem.
-  g_dbus_connection_call(connection, watcher::kBusName, watcher::kObjectPath, watcher::kInterface,
-                         watcher::kMethodRegisterItem, g_variant_new("(s)", self->itemBusName_.c_str()), nullptr,
-                         G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, self->cancellable_.get(), onRegisterReply, nullptr);
+void WatcherRegistration::followWatcher(const char* owner) {
+  forgetWatcher();
+  watcherOwner_ = owner;
+  cancellable_.reset(g_cancellable_new());
+  // Only this watcher's own signals: another client could send lookalikes.
+  subscriptions_.push_back(g_dbus_connection_signal_subscribe(
+      connection_.get(), owner, watcher::kInterface, watcher::kSignalItemUnregistered, watcher::kObjectPath, nullptr,
+      G_DBUS_SIGNAL_FLAGS_NONE, onItemUnregistered, this, nullptr));
+  subscriptions_.push_back(g_dbus_connection_signal_subscribe(
+      connection_.get(), owner, freedesktop::kPropertiesInterface, freedesktop::kSignalPropertiesChanged,
+      watcher::kObjectPath, watcher::kInterface, G_DBUS_SIGNAL_FLAGS_NONE, onWatcherPropertiesChanged, this, nullptr));
+  // Step 2.
+  registerItem();
 }
 
-void WatcherRegistration::onRegisterReply(GObject* connection, GAsyncResult* result, gpointer) {
+void WatcherRegistration::forgetWatcher() {
+  if (cancellable_) g_cancellable_cancel(cancellable_.get());
+  cancellable_.reset();
+  for (guint subscription : subscriptions_) g_dbus_connection_signal_unsubscribe(connection_.get(), subscription);
+  subscriptions_.clear();
+  reregistrationSource_.reset();
+  watcherOwner_.clear();
+  registering_ = false;
+  registeredAt_ = 0;
+  reregistrations_ = 0;
+  toldRefused_ = false;
+  toldGivingUp_ = false;
+}
+
+void WatcherRegistration::registerItem() {
+  registering_ = true;
+  g_dbus_connection_call(connection_.get(), watcherOwner_.c_str(), watcher::kObjectPath, watcher::kInterface,
+                         watcher::kMethodRegisterItem, g_variant_new("(s)", itemObjectPath_.c_str()), nullptr,
+                         G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_.get(), onRegisterReply, this);
+}
+
+void WatcherRegistration::onRegisterReply(GObject* connection, GAsyncResult* result, gpointer registration) {
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error);
-  if (reply != nullptr) {
-    g_variant_unref(reply);
+  VariantPointer reply = adoptVariant(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error));
+  ErrorPointer failure(error);
+  // A cancelled call belongs to a watcher, or a registration, that is gone.
+  if (failure && isCancelled(failure.get())) return;
+  auto* self = static_cast<WatcherRegistration*>(registration);
+  self->registering_ = false;
+  if (reply) {
+    self->registeredAt_ = g_get_monotonic_time();
     return;
   }
-  // A cancelled call belongs to a registration that is gone; nothing to say.
-  if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
-    reportProblem(std::string("the panel did not take the status item: ") + error->message);
+  if (!self->toldRefused_) {
+    self->toldRefused_ = true;
+    reportProblem(std::string("the panel did not take the status item: ") + failure->message);
   }
-  g_error_free(error);
+  self->reregisterLater();
 }
 
-void WatcherRegistration::stopWatchingWatcher() {
-  if (watcherWatchId_ == 0) return;
-  g_bus_unwatch_name(watcherWatchId_);
-  watcherWatchId_ = 0;
+void WatcherRegistration::onItemUnregistered(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                                             GVariant* parameters, gpointer registration) {
+  auto* self = static_cast<WatcherRegistration*>(registration);
+  const gchar* entry = nullptr;
+  g_variant_get(parameters, "(&s)", &entry);
+  if (watcherEntryNamesItem(entry, self->uniqueName_, self->itemObjectPath_)) self->reregisterLater();
+}
+
+void WatcherRegistration::onWatcherPropertiesChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*,
+                                                     const gchar*, GVariant* parameters, gpointer registration) {
+  auto* self = static_cast<WatcherRegistration*>(registration);
+  VariantPointer changed = adoptVariant(g_variant_get_child_value(parameters, 1));
+  VariantPointer invalidated = adoptVariant(g_variant_get_child_value(parameters, 2));
+  VariantPointer entries = adoptVariant(
+      g_variant_lookup_value(changed.get(), watcher::kPropertyRegisteredItems, G_VARIANT_TYPE_STRING_ARRAY));
+  if (entries) return self->checkListed(entries.get());
+  const gchar** names = g_variant_get_strv(invalidated.get(), nullptr);
+  const bool listInvalidated = g_strv_contains(names, watcher::kPropertyRegisteredItems);
+  g_free(names);
+  if (listInvalidated) self->readRegisteredItems();
+}
+
+void WatcherRegistration::readRegisteredItems() {
+  g_dbus_connection_call(
+      connection_.get(), watcherOwner_.c_str(), watcher::kObjectPath, freedesktop::kPropertiesInterface,
+      freedesktop::kMethodGet, g_variant_new("(ss)", watcher::kInterface, watcher::kPropertyRegisteredItems),
+      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_.get(), onRegisteredItemsReply, this);
+}
+
+void WatcherRegistration::onRegisteredItemsReply(GObject* connection, GAsyncResult* result, gpointer registration) {
+  GError* error = nullptr;
+  VariantPointer reply = adoptVariant(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error));
+  ErrorPointer failure(error);
+  // A watcher that cannot list its items tells nothing about this one.
+  if (!reply) return;
+  VariantPointer entries = adoptVariant(g_variant_get_child_value(reply.get(), 0));
+  VariantPointer list = adoptVariant(g_variant_get_variant(entries.get()));
+  if (!g_variant_is_of_type(list.get(), G_VARIANT_TYPE_STRING_ARRAY)) return;
+  static_cast<WatcherRegistration*>(registration)->checkListed(list.get());
+}
+
+void WatcherRegistration::checkListed(GVariant* entries) {
+  // A list sent while the registration is on its way may predate it.
+  if (registering_) return;
+  GVariantIter iter;
+  g_variant_iter_init(&iter, entries);
+  const gchar* entry = nullptr;
+  while (g_variant_iter_next(&iter, "&s", &entry)) {
+    if (watcherEntryNamesItem(entry, uniqueName_, itemObjectPath_)) return;
+  }
+  reregisterLater();
+}
+
+void WatcherRegistration::reregisterLater() {
+  // Step 3.
+  if (registering_ || reregistrationSource_) return;
+  const auto heldFor = std::chrono::microseconds(g_get_monotonic_time() - registeredAt_);
+  if (registeredAt_ != 0 && heldFor >= schedule_.heldLongEnough) reregistrations_ = 0;
+  if (reregistrations_ >= schedule_.limit) {
+    if (!toldGivingUp_) {
+      toldGivingUp_ = true;
+      reportProblem("the panel did not keep the status item; it is registered again when the panel restarts");
+    }
+    return;
+  }
+  // Doubling stops at an hour or so: a long allowance must not overflow.
+  const auto delay = schedule_.firstDelay * (1 << std::min(reregistrations_, 12));
+  ++reregistrations_;
+  reregistrationSource_ =
+      attachSource(g_timeout_source_new(static_cast<guint>(delay.count())), context_.get(), onReregistrationDue, this);
+}
+
+gboolean WatcherRegistration::onReregistrationDue(gpointer registration) {
+  auto* self = static_cast<WatcherRegistration*>(registration);
+  self->reregistrationSource_.reset();
+  self->registerItem();
+  return G_SOURCE_REMOVE;
 }
 
 }  // namespace quillbar::platform::linux_desktop

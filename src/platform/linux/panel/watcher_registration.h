@@ -2,40 +2,86 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/linux/network/owned_glib_source.h"
 #include "platform/linux/panel/glib_pointers.h"
 
 namespace quillbar::platform::linux_desktop {
 
+// How often an item is registered again with a watcher that dropped or
+// refused it: after firstDelay, then each time twice as long, at most limit
+// times for one watcher. A registration that held for heldLongEnough earns
+// the whole allowance back.
+struct ReregistrationSchedule {
+  std::chrono::milliseconds firstDelay{1000};
+  int limit = 5;
+  std::chrono::milliseconds heldLongEnough{std::chrono::minutes(10)};
+};
+
 // The handshake that puts an item into the panel:
-//   1. own the item's well-known name;
-//   2. once it is ours, watch the watcher's name;
-//   3. every time the watcher appears, call RegisterStatusNotifierItem with
-//      our name: a restarted panel starts with an empty list.
-// A bus without a watcher is fine; step 3 waits for one. Failures are logged.
+//   1. watch the watcher's name; GLib reports it at once, there or not;
+//   2. every time a watcher appears, call RegisterStatusNotifierItem with
+//      the item's object path (a restarted panel starts with an empty list),
+//      and listen to that watcher for the item leaving its list;
+//   3. when the watcher refuses the item, says it unregistered it, or lists
+//      the items without it, register again on the schedule above.
+// By object path, not by a bus name: watchers then take the caller's own
+// connection, and GNOME's AppIndicator extension sets up no second watch of
+// a name whose late first reply can wipe its cache of the item.
+// A bus without a watcher is fine; step 2 waits for one, after one line on
+// standard error. Other failures are said once on standard error.
 class WatcherRegistration {
  public:
-  WatcherRegistration(GDBusConnection* connection, std::string itemBusName);
+  WatcherRegistration(GDBusConnection* connection, std::string itemObjectPath, ReregistrationSchedule schedule = {});
   ~WatcherRegistration();
   WatcherRegistration(const WatcherRegistration&) = delete;
   WatcherRegistration& operator=(const WatcherRegistration&) = delete;
 
  private:
-  static void onNameAcquired(GDBusConnection* connection, const gchar* name, gpointer registration);
-  static void onNameLost(GDBusConnection* connection, const gchar* name, gpointer registration);
   static void onWatcherAppeared(GDBusConnection* connection, const gchar* name, const gchar* owner,
                                 gpointer registration);
-  static void onRegisterReply(GObject* connection, GAsyncResult* result, gpointer unused);
+  static void onWatcherVanished(GDBusConnection* connection, const gchar* name, gpointer registration);
+  static void onRegisterReply(GObject* connection, GAsyncResult* result, gpointer registration);
+  static void onItemUnregistered(GDBusConnection* connection, const gchar* sender, const gchar* path,
+                                 const gchar* interfaceName, const gchar* signal, GVariant* parameters,
+                                 gpointer registration);
+  static void onWatcherPropertiesChanged(GDBusConnection* connection, const gchar* sender, const gchar* path,
+                                         const gchar* interfaceName, const gchar* signal, GVariant* parameters,
+                                         gpointer registration);
+  static void onRegisteredItemsReply(GObject* connection, GAsyncResult* result, gpointer registration);
+  static gboolean onReregistrationDue(gpointer registration);
 
-  void stopWatchingWatcher();
+  void followWatcher(const char* owner);
+  void forgetWatcher();
+  void registerItem();
+  void readRegisteredItems();
+  void checkListed(GVariant* entries);
+  void reregisterLater();
 
   ObjectPointer<GDBusConnection> connection_;
-  std::string itemBusName_;
-  ObjectPointer<GCancellable> cancellable_;
+  MainContextPointer context_ = threadDefaultContext();
+  std::string itemObjectPath_;
+  std::string uniqueName_;
+  ReregistrationSchedule schedule_;
   guint watcherWatchId_ = 0;
-  bool nameAcquired_ = false;
-  guint ownerId_;
+  bool watcherEverSeen_ = false;
+  bool toldWaiting_ = false;
+
+  // For the watcher now on the bus.
+  std::string watcherOwner_;
+  ObjectPointer<GCancellable> cancellable_;
+  std::vector<guint> subscriptions_;
+  bool registering_ = false;
+  std::int64_t registeredAt_ = 0;  // g_get_monotonic_time() of the last success
+  int reregistrations_ = 0;
+  OwnedGlibSource reregistrationSource_;
+  bool toldRefused_ = false;
+  bool toldGivingUp_ = false;
 };
 
 }  // namespace quillbar::platform::linux_desktop

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include "platform/linux/panel/glib_pointers.h"
+#include "platform/linux/result.h"
+
+namespace quillbar::platform::linux_desktop {
+
+// One interface served at an object path on a connection, described by its
+// introspection XML, for as long as this lives. GDBus answers Introspect
+// and org.freedesktop.DBus.Properties from the description itself.
+class ExportedObject {
+ public:
+  // vtable and target must outlive the object.
+  static Result<ExportedObject> create(GDBusConnection* connection, const char* objectPath,
+                                       const char* introspectionXml, const GDBusInterfaceVTable* vtable,
+                                       gpointer target);
+  ExportedObject(ExportedObject&& other) noexcept;
+  ExportedObject& operator=(ExportedObject&& other) noexcept;
+  ExportedObject(const ExportedObject&) = delete;
+  ExportedObject& operator=(const ExportedObject&) = delete;
+  ~ExportedObject();
+
+ private:
+  ExportedObject(GDBusConnection* connection, guint registrationId);
+  void unexport();
+
+  ObjectPointer<GDBusConnection> connection_;
+  guint registrationId_ = 0;
+};
+
+}  // namespace quillbar::platform::linux_desktop
