@@ -29,13 +29,15 @@ packages=(
 host_packages=(
   # every host: an X server, the pointer, pictures and reading them
   xvfb xdotool imagemagick tesseract-ocr x11-xserver-utils fonts-dejavu-core
+  # the SVG loader GTK hosts draw their own symbolic icons with
+  librsvg2-common
   # XFCE
   xfwm4 xfce4-panel xfce4-indicator-plugin
   # GNOME Shell with the extension; gsettings reaches the shell through
   # dconf; the pictures and the pointer through Python's GIO
   gnome-shell gnome-shell-extension-appindicator dconf-gsettings-backend python3-gi gir1.2-glib-2.0
   # KDE Plasma: the shell, the desktop layout with its tray, the window manager
-  plasma-workspace plasma-desktop-data kwin-x11
+  plasma-workspace plasma-desktop kwin-x11
   # MATE and LXQt, under openbox
   mate-panel mate-indicator-applet lxqt-panel openbox
   # waybar in sway, and the pictures of a Wayland screen

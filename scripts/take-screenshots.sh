@@ -67,6 +67,7 @@ expected() {
   if wants "$1" && [ "$2" = no ]; then fails+=("$1"); fi
 }
 
+monitor_bus
 host_up
 if declare -f host_start_quillbar >/dev/null; then
   host_start_quillbar
@@ -132,7 +133,8 @@ if [ -z "$expect" ] || wants tooltip || wants menu; then
   host_shoot "$work/hover.png"
   off_panel "$work/hover.png" "$work/hover-off-panel.png"
   tooltip=no
-  if shows "$work/hover-off-panel.png" Quillar; then
+  # The item's tooltip holds its title; a text module's the detail rows.
+  if shows "$work/hover-off-panel.png" "Quillar\|$menu_text"; then
     tooltip=yes
     crop_around "$work/hover.png" "$(changed_box "$work/base.png" "$work/hover.png")" "$out/$host-tooltip.png"
   fi

@@ -14,6 +14,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# QUILLBAR_HOST_BUS_LOG=yes records the session bus's traffic (dbus-monitor)
+# in bus.log, kept with the other logs when the host fails.
+monitor_bus() {
+  [ "${QUILLBAR_HOST_BUS_LOG:-no}" = yes ] || return 0
+  start bus dbus-monitor --session
+  sleep 0.3
+}
+
 # The pictures' background, where a host lets us set one.
 desktop='#3c5a78'
 # The face of quillbar's coin (src/platform/linux/panel/coin_pixmap.cc):
@@ -50,6 +58,8 @@ fail() {
     cp "$work/screen.png" "$out/$host-failed.png"
     echo "$0: the screen as last seen: $out/$host-failed.png" >&2
   fi
+  mkdir -p "$out/$host-logs"
+  cp "$work"/*.log "$out/$host-logs/"
   local log
   for log in "$work"/*.log; do
     echo "--- ${log##*/}" >&2
@@ -152,6 +162,12 @@ x_up() {
   export DISPLAY=:$(cat "$work/display")
   # Programs the bus starts (panel applets, settings daemons) draw there too.
   dbus-update-activation-environment DISPLAY
+}
+# openbox_up: openbox, ready to manage the panel's window: a panel mapped
+# while the window manager is still starting can stay unseen.
+openbox_up() {
+  start wm openbox --startup "touch $work/wm-ready"
+  wait_for 10 test -e "$work/wm-ready" || fail "openbox did not start"
 }
 x_shoot() { import -window root "$1"; }
 x_move() { xdotool mousemove "$1" "$2"; }

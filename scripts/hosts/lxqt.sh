@@ -23,9 +23,10 @@ alignment=-1
 type=statusnotifier
 PANEL
   x_up "$screen"
-  start wm openbox
+  openbox_up
   start panel lxqt-panel
   wait_for 20 bus_has_name "$watcher_name" || fail "the panel's watcher did not start"
+  wait_for 10 xdotool search --onlyvisible --class lxqt-panel || fail "the panel did not show"
   sleep 1
   xsetroot -solid "$desktop"
 }

@@ -28,7 +28,7 @@ mate_layout() {
 host_up() {
   mate_layout
   x_up "$screen"
-  start wm openbox
+  openbox_up
   if [ "$mate_applet" = IndicatorAppletFactory::IndicatorApplet ]; then
     [ -x "$ayatana_watcher" ] || fail "ayatana-indicator-application is missing"
     start watcher "$ayatana_watcher"

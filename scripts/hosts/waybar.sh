@@ -9,15 +9,14 @@ panel_box=640x30+0+0
 watcher_name=org.kde.StatusNotifierWatcher
 desktop_user=quillbar-host
 desktop_uid=61234
-# What the bar shows, as JSON; waybar-module.sh adds a module.
-waybar_modules='"modules-right": ["tray"]'
-waybar_extra=
+# The programs the desktop's user finds by name: quillbar's copy first.
+user_path=/usr/bin:/bin
 
 # as_user COMMAND...: runs COMMAND as the desktop's user, in its session.
 as_user() {
   setpriv --reuid="$desktop_uid" --regid="$desktop_uid" --clear-groups -- \
-    env -i PATH=/usr/bin:/bin HOME="$user_home" XDG_RUNTIME_DIR="$user_runtime" \
-    XDG_CONFIG_HOME="$user_home/.config" LANG=C.UTF-8 TZ=UTC \
+    env -i PATH="$work/quillbar/bin:$user_path" HOME="$user_home" XDG_RUNTIME_DIR="$user_runtime" \
+    XDG_CONFIG_HOME="$user_home/.config" LANG="${user_locale:-C.UTF-8}" TZ=UTC \
     DBUS_SESSION_BUS_ADDRESS="${user_bus:-}" WAYLAND_DISPLAY=wayland-1 "$@"
 }
 # The checks on the bus speak to the user's bus, as the user.
@@ -38,6 +37,29 @@ make_user() {
   mkdir -m 700 "$user_runtime"
 }
 
+# The bar: its tray alone; waybar-module.sh puts quillbar's module there.
+waybar_config() {
+  cat <<'WAYBAR'
+{
+  "layer": "top",
+  "position": "top",
+  "height": 30,
+  "modules-right": ["tray"],
+  "tray": {"icon-size": 22, "spacing": 6}
+}
+WAYBAR
+}
+
+# A copy of quillbar the desktop's user can run, with the icons beside it
+# as in an install.
+copy_quillbar() {
+  mkdir -p "$work/quillbar/bin" "$work/quillbar/share"
+  cp "$quillbar" "$work/quillbar/bin/quillbar"
+  [ ! -d "$here/data/icons" ] || cp -r "$here/data/icons" "$work/quillbar/share/icons"
+  chmod -R a+rX "$work/quillbar"
+  quillbar_exe=$work/quillbar/bin/quillbar
+}
+
 host_up() {
   user_home=$work/desktop-home
   user_runtime=$work/desktop-runtime
@@ -46,15 +68,8 @@ host_up() {
 output HEADLESS-1 resolution $screen background $desktop solid_color
 default_border none
 SWAY
-  cat >"$user_home/.config/waybar/config" <<WAYBAR
-{
-  "layer": "top",
-  "position": "top",
-  "height": 30,
-  $waybar_modules,
-  "tray": {"icon-size": 22, "spacing": 6}$waybar_extra
-}
-WAYBAR
+  waybar_config >"$user_home/.config/waybar/config"
+  copy_quillbar
   chown -R "$desktop_uid:$desktop_uid" "$user_home" "$user_runtime"
   local user_bus_pid
   { read -r user_bus; read -r user_bus_pid; } < <(
@@ -73,13 +88,7 @@ WAYBAR
 }
 
 host_start_quillbar() {
-  # A copy the user can run, with the icons beside it as in an install.
-  mkdir -p "$work/quillbar/bin" "$work/quillbar/share"
-  cp "$quillbar" "$work/quillbar/bin/quillbar"
-  [ ! -d "$here/data/icons" ] || cp -r "$here/data/icons" "$work/quillbar/share/icons"
-  chmod -R a+rX "$work/quillbar"
-  start quillbar as_user env LANG=en_US.UTF-8 "$work/quillbar/bin/quillbar"
-  quillbar_exe=$work/quillbar/bin/quillbar
+  start quillbar as_user env LANG=en_US.UTF-8 "$quillbar_exe"
 }
 
 host_shoot() { grim "$1"; }
