@@ -12,7 +12,8 @@
 # output into a waybar custom module.
 #
 # Usage: take-screenshots.sh [--host HOST] [--quillbar PATH] [--out DIR] [--expect WHAT,...]
-#   --host    xfce (default), gnome, plasma, waybar, waybar-module, mate, mate-tray, lxqt
+#   --host    xfce (default), xfce-tray, gnome, plasma, waybar, waybar-module, mate,
+#             mate-tray, lxqt
 #   --expect  fail unless the host shows these: label, icon, tooltip, menu
 #             (by either click); with only label or icon, no pointer is used
 set -euo pipefail
@@ -67,6 +68,10 @@ expected() {
   if wants "$1" && [ "$2" = no ]; then fails+=("$1"); fi
 }
 
+# Whether the pointer reads tooltips and clicks, which some hosts prepare for.
+pointer_used=no
+if [ -z "$expect" ] || wants tooltip || wants menu; then pointer_used=yes; fi
+
 monitor_bus
 host_up
 if declare -f host_start_quillbar >/dev/null; then
@@ -105,7 +110,7 @@ if [ -n "${watcher_name:-}" ] && ! watcher_lists_quillbar; then
 fi
 
 tooltip=- left=- right=-
-if [ -z "$expect" ] || wants tooltip || wants menu; then
+if [ "$pointer_used" = yes ]; then
   # Where to point: the label's first word, else the coin.
   item_at=$(word_at "$work/panel.png" Quillar || true)
   [ -n "$item_at" ] || [ "$icon" = no ] || item_at=$(coin_centre "$work/panel.png")
@@ -148,7 +153,6 @@ if [ -z "$expect" ] || wants tooltip || wants menu; then
     host_click "$1" "$item_x" "$item_y"
     sleep 1.5
     host_shoot "$work/click.png"
-    cp "$work/click.png" "/tmp/hx/click-$1.png"
     off_panel "$work/click.png" "$work/click-off-panel.png"
     local text
     text=$(ocr "$work/click-off-panel.png")

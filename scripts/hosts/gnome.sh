@@ -48,11 +48,23 @@ CONF
   start shell gnome-shell --headless --virtual-monitor "$screen" --wayland --no-x11
   wait_for 30 bus_has_name "$watcher_name" || fail "the shell's watcher did not appear"
   wait_for 30 bus_has_name org.gnome.Shell.Screenshot || fail "the shell did not start"
-  # The shell opens on the overview; a picture of the desktop wants it shut.
   wait_for 10 bus_has_name org.gnome.Mutter.RemoteDesktop || fail "mutter's remote desktop is missing"
+  # The shell opens on the overview; pictures of menus want the desktop.
+  if [ "$pointer_used" = yes ]; then
+    "${gnome_control[@]}" key Escape
+    remote_desktop_ended
+  fi
 }
+
+# The shell shows a "screen is shared" indicator in the top bar while a
+# remote desktop session runs, and for a few seconds after it ends: the
+# pictures wait for it to go.
+remote_desktop_ended() { sleep 4; }
 
 host_shoot() { "${gnome_control[@]}" shoot "$1"; }
 host_move() { "${gnome_control[@]}" move "$1" "$2"; }
-host_click() { "${gnome_control[@]}" click "$1" "$2" "$3"; }
+host_click() {
+  "${gnome_control[@]}" click "$1" "$2" "$3"
+  remote_desktop_ended
+}
 host_dismiss() { "${gnome_control[@]}" key Escape; }

@@ -35,14 +35,19 @@ xfce_panel() {
 PANEL
 }
 
+# The panel's one plugin; xfce-tray.sh puts the notification area there.
+xfce_plugin=indicator
+
 host_up() {
-  [ -x "$ayatana_watcher" ] || fail "ayatana-indicator-application is missing"
-  xfce_panel indicator
+  xfce_panel "$xfce_plugin"
   x_up "$screen"
   # Without a window manager the panel's menus open over the panel.
   start wm xfwm4 --compositor=off
-  start watcher "$ayatana_watcher"
-  wait_for 10 bus_has_name "$watcher_name" || fail "the Ayatana watcher did not start"
+  if [ "$xfce_plugin" = indicator ]; then
+    [ -x "$ayatana_watcher" ] || fail "ayatana-indicator-application is missing"
+    start watcher "$ayatana_watcher"
+    wait_for 10 bus_has_name "$watcher_name" || fail "the Ayatana watcher did not start"
+  fi
   start panel xfce4-panel
   wait_for 10 xdotool search --onlyvisible --class xfce4-panel || fail "the panel did not start"
   # After the window manager, which blanks the desktop when it starts.
