@@ -502,8 +502,9 @@ TEST(DbusMenuExporterAboutToShow, SendsAChangeNotYetAnnouncedBeforeItsReplyAndSa
         reply->done = true;
       },
       &answer);
-  g_dbus_connection_call(panel.connection(), exporterName.c_str(), "/", names::freedesktop::kPeerInterface, names::freedesktop::kMethodPing, nullptr,
-                         nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, nullptr, nullptr);
+  g_dbus_connection_call(panel.connection(), exporterName.c_str(), "/", names::freedesktop::kPeerInterface,
+                         names::freedesktop::kMethodPing, nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+                         nullptr, nullptr);
   ASSERT_TRUE(runMainLoopUntil([&] { return pinged.load(); }));
 
   // One turn: the call, before the lower-priority announcement.
@@ -515,7 +516,8 @@ TEST(DbusMenuExporterAboutToShow, SendsAChangeNotYetAnnouncedBeforeItsReplyAndSa
   g_dbus_connection_remove_filter(connection.get(), filter);
   // Announced once, not again when the announcement's own turn comes: a
   // second signal would arrive before the answer to this.
-  ASSERT_TRUE(panel.call(exporterName, "/", names::freedesktop::kPeerInterface, names::freedesktop::kMethodPing, nullptr).ok());
+  ASSERT_TRUE(
+      panel.call(exporterName, "/", names::freedesktop::kPeerInterface, names::freedesktop::kMethodPing, nullptr).ok());
   EXPECT_EQ(panel.signalNames(), std::vector<std::string>{"ItemsPropertiesUpdated"});
 }
 

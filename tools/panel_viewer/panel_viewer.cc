@@ -91,9 +91,9 @@ void printRows(Viewer& viewer, std::vector<std::string> rows) {
 void readLayout(Viewer& viewer) {
   GError* error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
-      viewer.bus, viewer.item.busName.c_str(), viewer.item.menuPath.c_str(), names::dbusmenu::kInterface, names::dbusmenu::kMethodGetLayout,
-      g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)), G_VARIANT_TYPE("(u(ia{sv}av))"),
-      G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
+      viewer.bus, viewer.item.busName.c_str(), viewer.item.menuPath.c_str(), names::dbusmenu::kInterface,
+      names::dbusmenu::kMethodGetLayout, g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)),
+      G_VARIANT_TYPE("(u(ia{sv}av))"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, &error);
   if (reply == nullptr) {
     std::fprintf(stderr, "panel-viewer: cannot read the menu: %s\n", error->message);
     g_error_free(error);
@@ -106,10 +106,10 @@ void readLayout(Viewer& viewer) {
 }
 
 GVariant* itemProperty(Viewer& viewer, const char* name) {
-  GVariant* reply = g_dbus_connection_call_sync(viewer.bus, viewer.item.busName.c_str(), viewer.item.itemPath.c_str(),
-                                                names::freedesktop::kPropertiesInterface, names::freedesktop::kMethodGet,
-                                                g_variant_new("(ss)", names::status_notifier_item::kInterface, name),
-                                                G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  GVariant* reply = g_dbus_connection_call_sync(
+      viewer.bus, viewer.item.busName.c_str(), viewer.item.itemPath.c_str(), names::freedesktop::kPropertiesInterface,
+      names::freedesktop::kMethodGet, g_variant_new("(ss)", names::status_notifier_item::kInterface, name),
+      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
   if (reply == nullptr) return nullptr;
   GVariant* value = nullptr;
   g_variant_get(reply, "(v)", &value);

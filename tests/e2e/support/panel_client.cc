@@ -44,19 +44,18 @@ PanelClient::~PanelClient() { g_object_unref(connection_); }
 
 const std::string& PanelClient::itemBusName() {
   if (!itemBusName_.empty()) return itemBusName_;
-  GVariant* listed = g_dbus_connection_call_sync(connection_, bus::kBusName, bus::kObjectPath, bus::kInterface,
-                                                bus::kMethodListNames, nullptr, G_VARIANT_TYPE("(as)"),
-                                                G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  GVariant* listed =
+      g_dbus_connection_call_sync(connection_, bus::kBusName, bus::kObjectPath, bus::kInterface, bus::kMethodListNames,
+                                  nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
   if (listed == nullptr) return itemBusName_;
   GVariantIter* iter = nullptr;
   g_variant_get(listed, "(as)", &iter);
   const gchar* name = nullptr;
   while (itemBusName_.empty() && g_variant_iter_next(iter, "&s", &name)) {
     if (name[0] != ':') continue;
-    GVariant* owner =
-        g_dbus_connection_call_sync(connection_, bus::kBusName, bus::kObjectPath, bus::kInterface,
-                                    bus::kMethodGetConnectionUnixProcessId, g_variant_new("(s)", name),
-                                    G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    GVariant* owner = g_dbus_connection_call_sync(
+        connection_, bus::kBusName, bus::kObjectPath, bus::kInterface, bus::kMethodGetConnectionUnixProcessId,
+        g_variant_new("(s)", name), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
     guint32 processId = 0;
     if (owner != nullptr) g_variant_get(owner, "(u)", &processId);
     if (owner != nullptr) g_variant_unref(owner);
