@@ -19,6 +19,7 @@ using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 using EndToEnd = EndToEndFixture;
 
@@ -121,16 +122,27 @@ INSTANTIATE_TEST_SUITE_P(Certificates, UntrustedService, ::testing::Values("untr
                            return name;
                          });
 
-TEST_F(EndToEnd, WithoutASessionBusItSaysWhyOnceAndKeepsRunning) {
+// As when the bus goes away: a service manager restarts it, a session log
+// shows why, and it does not fetch on with nowhere to show the price.
+TEST_F(EndToEnd, WithoutASessionBusItSaysWhyInOneLineAndEndsWithStatusOne) {
   startFixture("good");
   startQuillbar("unix:path=" + (bus->directory() / "no-such-bus").string());
-  runMainLoopFor(1s);
-  EXPECT_FALSE(quillbar->exitStatus().has_value());
-  ASSERT_EQ(complaints(*quillbar).size(), 1U);
-  EXPECT_THAT(complaints(*quillbar)[0], HasSubstr("session bus"));
-  quillbar->sendSignal(SIGTERM);
   ASSERT_TRUE(quillbar->waitForExit(5s));
-  EXPECT_EQ(quillbar->exitStatus(), 0);
+  runMainLoopFor(100ms);  // the last lines
+  EXPECT_EQ(quillbar->exitStatus(), 1);
+  EXPECT_THAT(quillbar->errorTexts(),
+              ElementsAre(StartsWith("quillbar: no panel can show the price: cannot connect to the session bus: ")));
+  EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
+  EXPECT_EQ(tickerRequestCount(), 0U);
+}
+
+TEST_F(EndToEnd, ANormalStartSaysNothingOnStandardError) {
+  ASSERT_TRUE(bus->startWatcher());
+  startWith("good");
+  ASSERT_TRUE(labelBecomes("Quillar: $3.42"));
+  ASSERT_TRUE(pollWithMainLoop([&] { return panel->registeredItems().size() == 1; }, 2s));
+  runMainLoopFor(300ms);
+  EXPECT_THAT(complaints(*quillbar), IsEmpty());
 }
 
 TEST_F(EndToEnd, TheSessionBusGoingAwayEndsTheProcessWithAMessageAndAFailureStatus) {

@@ -1,11 +1,6 @@
 // When the real binary asks the service: one request at a time, however the
 // service stalls, and a regular fetch that found no network is made up for
 // at the first tick that finds it again.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <fstream>
 #include <map>
@@ -18,6 +13,7 @@
 
 #include "e2e/support/api_host_on_loopback.h"
 #include "e2e/support/end_to_end_fixture.h"
+#include "e2e/support/stalled_listener.h"
 #include "support/case_name.h"
 
 namespace quillbar::testing {
@@ -73,27 +69,6 @@ struct ConnectionWatch {
   }
 };
 
-// A TCP listener on port 443 that never accepts: the kernel completes the
-// TCP handshake, and the TLS handshake then waits for ever.
-class SilentListener {
- public:
-  SilentListener() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    int reuse = 1;
-    setsockopt(socket_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-    sockaddr_in address{
-        .sin_family = AF_INET, .sin_port = htons(443), .sin_addr = {htonl(INADDR_LOOPBACK)}, .sin_zero = {}};
-    listening_ = bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(socket_, 16) == 0;
-  }
-  SilentListener(const SilentListener&) = delete;
-  SilentListener& operator=(const SilentListener&) = delete;
-  ~SilentListener() { close(socket_); }
-  bool listening() const { return listening_; }
-
- private:
-  int socket_;
-  bool listening_ = false;
-};
-
 struct StallCase {
   const char* description;
   bool beforeTheHandshake;  // else after the request, in the fixture's "hold"
@@ -104,10 +79,9 @@ struct StallCase {
 class AStallingService : public EndToEndFixture, public ::testing::WithParamInterface<StallCase> {};
 
 TEST_P(AStallingService, GetsOneConnectionAtATimeAndTheNextOnlyAfterTheFirstFailedAtItsLimit) {
-  std::unique_ptr<SilentListener> listener;
+  std::unique_ptr<StalledListener> listener;
   if (GetParam().beforeTheHandshake) {
-    listener = std::make_unique<SilentListener>();
-    ASSERT_TRUE(listener->listening());
+    listener = std::make_unique<StalledListener>(443);
     startWithoutFixture();
   } else {
     startWith("hold");

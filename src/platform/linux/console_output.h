@@ -4,11 +4,18 @@
 
 namespace quillbar::platform::linux_desktop {
 
-// Standard output, flushed after every line so that a log collector sees
-// each line when it happens.
+// The logic's output lines on a descriptor: standard output under the
+// panel, standard error when standard output belongs to a text bar. Each line
+// is one write, at once, so that a log collector sees it when it happens and
+// lines of other writers never cut into it.
 class ConsoleOutput final : public StandardOutput {
  public:
+  explicit ConsoleOutput(int descriptor) : descriptor_(descriptor) {}
+
   void writeLine(std::string_view line) override;
+
+ private:
+  int descriptor_;
 };
 
 }  // namespace quillbar::platform::linux_desktop

@@ -1,14 +1,17 @@
-// The process entry: builds the Linux platform, hands it to the delegate and
-// gives control to the main loop. Reads no arguments of its own.
+// The process entry: reads the command line, builds the Linux platform for
+// the panel or for a text bar, hands it to the delegate and gives control to
+// the main loop.
 
-#include <gio/gio.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "app/app_delegate.h"
+#include "platform/linux/command_line.h"
 #include "platform/linux/confinement/confine_process.h"
 #include "platform/linux/confinement/default_confinement_policy.h"
 #include "platform/linux/console_output.h"
@@ -19,25 +22,18 @@
 #include "platform/linux/network/route_table_reachability.h"
 #include "platform/linux/panel/dbus_status_bar.h"
 #include "platform/linux/panel/icon_theme_path.h"
+#include "platform/linux/problem_report.h"
+#include "platform/linux/session_bus.h"
+#include "platform/linux/text_bar/text_status_bar.h"
+#include "platform/linux/write_all.h"
 
 namespace {
 
 using namespace quillbar::platform::linux_desktop;
 
-// The session bus, or null with the reason in `reason`.
-GDBusConnection* connectSessionBus(std::string& reason) {
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (bus == nullptr) {
-    reason = error->message;
-    g_error_free(error);
-  }
-  return bus;
-}
-
-void onBusClosed(GDBusConnection*, gboolean, GError*, gpointer application) {
-  static_cast<MainLoopApplication*>(application)->fail("the session bus went away; the panel item is gone");
-}
+constexpr int kFailureStatus = 1;
+// As for every Unix program that was called wrongly.
+constexpr int kUsageStatus = 2;
 
 // The ticker URL is https with no port of its own.
 constexpr std::uint16_t kApiPort = 443;
@@ -50,38 +46,78 @@ const char* environmentVariable(const char* name) { return std::getenv(name); }
 void confineAfterStartUp() {
   auto policy = defaultConfinementPolicy(environmentVariable, kApiPort, runningIconThemePath());
   ConfinementReport report = confineProcess(policy);
-  if (!report.complete()) std::fprintf(stderr, "quillbar: %s\n", report.text().c_str());
+  if (!report.complete()) reportProblem(report.text());
 }
 
-// GDBus would raise SIGTERM when the bus goes, which reads as a Quit; the
-// bus going away is a failure.
-void failWhenBusCloses(GDBusConnection* bus, MainLoopApplication& application) {
-  g_dbus_connection_set_exit_on_close(bus, FALSE);
-  g_signal_connect(bus, "closed", G_CALLBACK(onBusClosed), &application);
-}
-
-}  // namespace
-
-int main() {
-  MainLoopApplication application;
-  std::string busUnreachableReason;
-  GDBusConnection* bus = connectSessionBus(busUnreachableReason);
-  if (bus != nullptr) failWhenBusCloses(bus, application);
-
-  DbusStatusBar statusBar(bus, busUnreachableReason);
+// Runs the delegate until Quit, a signal or a failure. afterLoop runs as soon
+// as the loop has ended, before the platform lets go of what may hold on for
+// a while (a request still waiting for the network).
+int runDelegate(MainLoopApplication& application, quillbar::platform::StatusBar& statusBar,
+                quillbar::platform::StandardOutput& outputLines, const std::function<void()>& afterLoop) {
   GlibTimers timers;
   RouteTableReachability reachability;
   CurlHttpClient httpClient;
-  ConsoleOutput standardOutput;
   IcuTextFormatting textFormatting(environmentVariable);
 
   auto delegate = quillbar::AppDelegate::create(
-      {statusBar, timers, application, reachability, httpClient, standardOutput, textFormatting});
+      {statusBar, timers, application, reachability, httpClient, outputLines, textFormatting});
   delegate->applicationDidFinishLaunching();
   confineAfterStartUp();
   application.endOnTerminationSignals();
   int exitStatus = application.run();
   delegate->applicationWillTerminate();
-  if (bus != nullptr) g_object_unref(bus);
+  afterLoop();
   return exitStatus;
+}
+
+int runOnPanel(MainLoopApplication& application) {
+  Result<SessionBus> bus = SessionBus::connect(application);
+  if (!bus) {
+    reportProblem(bus.failure().reason);
+    return kFailureStatus;
+  }
+  DbusStatusBar statusBar(bus.value().connection());
+  ConsoleOutput outputLines(STDOUT_FILENO);
+  // The item leaves the panel at once, not when the last pending request
+  // lets go of the delegate that holds it.
+  return runDelegate(application, statusBar, outputLines, [&bus] { bus.value().leave(); });
+}
+
+int runInTextBar(MainLoopApplication& application, TextBarFormat format) {
+  TextStatusBar statusBar(format, STDOUT_FILENO,
+                          {.closedByReader = [&application] { application.terminate(); },
+                           .failed = [&application](const Failure& failure) { application.fail(failure.reason); }});
+  // Standard output carries the bar's lines alone.
+  ConsoleOutput outputLines(STDERR_FILENO);
+  return runDelegate(application, statusBar, outputLines, [] {});
+}
+
+int answer(const std::string& text) {
+  Done written = writeAll(STDOUT_FILENO, text);
+  if (!written) reportProblem("cannot write the answer: " + written.failure().reason);
+  return written ? EXIT_SUCCESS : kFailureStatus;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Result<CommandLine> commandLine = readCommandLine({argv + 1, argv + argc});
+  if (!commandLine) {
+    reportProblem(commandLine.failure().reason);
+    return kUsageStatus;
+  }
+  switch (commandLine.value().action) {
+    case CommandLine::Action::kShowHelp:
+      return answer(helpText());
+    case CommandLine::Action::kShowVersion:
+      return answer(versionText());
+    case CommandLine::Action::kRun:
+      break;
+  }
+  // A write to a pipe whose reader is gone fails with EPIPE instead of
+  // killing the process: a text bar that closes is an ordinary end.
+  std::signal(SIGPIPE, SIG_IGN);
+  MainLoopApplication application;
+  const auto& textBar = commandLine.value().textBar;
+  return textBar ? runInTextBar(application, *textBar) : runOnPanel(application);
 }

@@ -1,9 +1,8 @@
 #include "platform/linux/main_loop_application.h"
 
-#include <cstdio>
-#include <string>
-
 #include <glib-unix.h>
+
+#include "platform/linux/problem_report.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
@@ -33,7 +32,7 @@ void MainLoopApplication::endOnTerminationSignals() {
 void MainLoopApplication::terminate() { g_main_loop_quit(loop_); }
 
 void MainLoopApplication::fail(std::string_view reason) {
-  std::fprintf(stderr, "quillbar: %.*s\n", static_cast<int>(reason.size()), reason.data());
+  reportProblem(reason);
   exitStatus_ = 1;
   g_main_loop_quit(loop_);
 }

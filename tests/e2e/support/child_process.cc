@@ -59,14 +59,16 @@ ChildProcess::~ChildProcess() {
 }
 
 void ChildProcess::readNextLine(Reader& reader) {
+  reader.reading = true;
   g_data_input_stream_read_line_async(reader.stream, G_PRIORITY_DEFAULT, reader.cancellable, onLine, &reader);
 }
 
 void ChildProcess::onLine(GObject* source, GAsyncResult* result, gpointer data) {
   gsize length = 0;
   char* line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result, &length, nullptr);
-  if (line == nullptr) return;  // end of stream, or cancelled
   auto& reader = *static_cast<Reader*>(data);
+  reader.reading = false;
+  if (line == nullptr) return;  // end of stream, or cancelled
   reader.lines.emplace_back(line, length);
   g_free(line);
   readNextLine(reader);
@@ -81,6 +83,13 @@ void ChildProcess::onExit(GObject* source, GAsyncResult* result, gpointer data) 
 }
 
 void ChildProcess::sendSignal(int signal) { g_subprocess_send_signal(process_, signal); }
+
+void ChildProcess::closeOutput() {
+  g_cancellable_cancel(output_.cancellable);
+  // The cancelled read must have finished before its stream can close.
+  runMainLoopUntil([this] { return !output_.reading; });
+  g_input_stream_close(G_INPUT_STREAM(output_.stream), nullptr, nullptr);
+}
 
 bool ChildProcess::waitForExit(std::chrono::milliseconds timeout) {
   return runMainLoopUntil([this] { return exitStatus_.has_value(); }, timeout);

@@ -23,6 +23,9 @@ class ChildProcess {
   const std::vector<std::string>& errorTexts() const { return error_.lines; }
 
   void sendSignal(int signal);
+  // Closes the test's end of the child's standard output, as a bar that
+  // reads it does when it goes; the lines read so far stay.
+  void closeOutput();
   // The exit status once the process has ended (128 + signal when killed).
   std::optional<int> exitStatus() const { return exitStatus_; }
   bool waitForExit(std::chrono::milliseconds timeout);
@@ -32,6 +35,7 @@ class ChildProcess {
     GDataInputStream* stream = nullptr;
     std::vector<std::string> lines;
     GCancellable* cancellable = nullptr;
+    bool reading = false;
   };
   static void readNextLine(Reader& reader);
   static void onLine(GObject* source, GAsyncResult* result, gpointer data);

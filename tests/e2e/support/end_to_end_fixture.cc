@@ -28,12 +28,13 @@ void EndToEndFixture::startFixture(const std::string& scenario, const std::strin
   ASSERT_TRUE(fixture->waitUntilListening()) << "the ticker fixture did not start";
 }
 
-void EndToEndFixture::startQuillbar(const std::string& busAddress) {
+void EndToEndFixture::startQuillbar(const std::string& busAddress, const std::vector<std::string>& arguments) {
   const std::string home = bus->directory().string();
+  std::vector<std::string> argv{executable};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
   quillbar = std::make_unique<ChildProcess>(
-      std::vector<std::string>{executable},
-      std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + busAddress, "HOME=" + home, "XDG_RUNTIME_DIR=" + home,
-                               "LANG=en_US.UTF-8", "TZ=UTC", "LC_ALL=", "DISPLAY="});
+      argv, std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + busAddress, "HOME=" + home,
+                                     "XDG_RUNTIME_DIR=" + home, "LANG=en_US.UTF-8", "TZ=UTC", "LC_ALL=", "DISPLAY="});
 }
 
 void EndToEndFixture::startWithoutFixture() {

@@ -30,7 +30,7 @@ class EndToEndFixture : public ::testing::Test {
   void TearDown() override;
 
   void startFixture(const std::string& scenario, const std::string& certificate = "server");
-  void startQuillbar(const std::string& busAddress);
+  void startQuillbar(const std::string& busAddress, const std::vector<std::string>& arguments = {});
   // The fixture, then quillbar, with its item up on the bus.
   void startWith(const std::string& scenario, const std::string& certificate = "server");
   // quillbar with its item up, and nothing listening for it.

@@ -49,6 +49,8 @@ bool CurlTransfer::configure(const std::string& url, const CurlHttpClientOptions
       curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str()),
       // Time-outs by signal would interrupt the whole program.
       curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L),
+      // A resolver thread still waiting for DNS ends with the process: Quit would otherwise wait for it.
+      curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L),
       curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBodyData),
       curl_easy_setopt(handle, CURLOPT_WRITEDATA, this),
   });

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "platform/linux/text_bar/bar_content.h"
+#include "platform/linux/text_bar/text_bar_format.h"
+
+namespace quillbar::platform::linux_desktop {
+
+// The line the bar reads for the content, without its line feed; it holds
+// no line feed of its own, whatever the texts hold.
+//
+// waybar: {"text": ..., "tooltip": ..., "class": ...} with both texts as
+// Pango markup of validText(). The tooltip is the detail sections' titles,
+// one a line, with an empty line between sections. The class is "waiting"
+// while the menu has no detail and "showing" once it has: waybar's style
+// sheet can tell the two apart (#custom-quillbar.waiting).
+//
+// plain: oneLineText() of the status text.
+std::string barLine(TextBarFormat format, const BarContent& content);
+
+}  // namespace quillbar::platform::linux_desktop

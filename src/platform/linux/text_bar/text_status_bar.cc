@@ -1,0 +1,18 @@
+#include "platform/linux/text_bar/text_status_bar.h"
+
+#include <utility>
+
+#include "platform/linux/text_bar/text_status_item.h"
+
+namespace quillbar::platform::linux_desktop {
+
+TextStatusBar::TextStatusBar(TextBarFormat format, int descriptor, BarOutput::Ends ends)
+    : format_(format), output_(std::make_shared<BarOutput>(descriptor, std::move(ends))) {}
+
+std::shared_ptr<StatusItem> TextStatusBar::addStatusItem() {
+  if (itemGiven_) return nullptr;
+  itemGiven_ = true;
+  return std::make_shared<TextStatusItem>(format_, output_);
+}
+
+}  // namespace quillbar::platform::linux_desktop

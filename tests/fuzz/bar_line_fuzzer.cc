@@ -1,0 +1,199 @@
+// Feeds arbitrary bytes as a status text and menu titles through the text
+// bars' lines and reads each line back the way its bar does:
+//   - waybar: one line of strict JSON (UTF-8 checked), an object of exactly
+//     "text", "tooltip" and "class", both texts Pango markup that the markup
+//     parser behind Pango accepts and that reads back as the texts received
+//     wherever those were UTF-8 without NUL, the tooltip the detail titles
+//     one a line with an empty line between sections, and the class
+//     "showing" just when the menu has more than its two closing sections;
+//   - plain: one line of UTF-8 with no control character, the text itself
+//     when it held none.
+//
+// The input: pieces split at 0xFF bytes (never part of UTF-8). The first is
+// the status text (no text at all for an empty input); each further one is
+// a menu row: empty, a separator; else an entry whose title is the piece
+// after its first byte, with an action when that byte is odd.
+#include <glib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/linux/text_bar/bar_line.h"
+#include "platform/menu.h"
+
+namespace quillbar::fuzzing {
+namespace {
+
+using platform::linux_desktop::barContent;
+using platform::linux_desktop::barLine;
+using platform::linux_desktop::TextBarFormat;
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "bar line expectation failed: %s\n", what.c_str());
+  std::abort();
+}
+
+struct Row {
+  bool separator;
+  std::string title;
+  bool hasAction;
+};
+
+struct Input {
+  std::optional<std::string> text;
+  std::vector<Row> rows;
+};
+
+Input readInput(const std::string& data) {
+  Input input;
+  if (data.empty()) return input;
+  std::vector<std::string> pieces(1);
+  for (char byte : data) {
+    if (static_cast<unsigned char>(byte) == 0xFF) {
+      pieces.emplace_back();
+    } else {
+      pieces.back().push_back(byte);
+    }
+  }
+  input.text = pieces.front();
+  for (std::size_t index = 1; index < pieces.size(); ++index) {
+    const std::string& piece = pieces[index];
+    if (piece.empty()) {
+      input.rows.push_back({true, {}, false});
+    } else {
+      input.rows.push_back({false, piece.substr(1), (static_cast<unsigned char>(piece[0]) & 1) != 0});
+    }
+  }
+  return input;
+}
+
+std::shared_ptr<platform::Menu> menuOf(const std::vector<Row>& rows) {
+  auto menu = std::make_shared<platform::Menu>();
+  for (const Row& row : rows) {
+    if (row.separator) {
+      menu->addSeparator();
+    } else {
+      menu->addEntry(std::make_shared<platform::MenuEntry>(
+          row.title, row.hasAction ? platform::MenuEntry::Action([] {}) : platform::MenuEntry::Action()));
+    }
+  }
+  return menu;
+}
+
+// Whether a bar shows the text as received: UTF-8 and no NUL.
+bool showsAsReceived(const std::string& text) { return g_utf8_validate_len(text.data(), text.size(), nullptr); }
+
+bool hasControlCharacter(const std::string& utf8) {
+  for (const char* next = utf8.c_str(); *next != '\0'; next = g_utf8_next_char(next)) {
+    if (g_unichar_iscntrl(g_utf8_get_char(next))) return true;
+  }
+  return false;
+}
+
+void collectText(GMarkupParseContext*, const gchar* text, gsize length, gpointer collected, GError**) {
+  static_cast<std::string*>(collected)->append(text, length);
+}
+
+// The text Pango would show for the markup, or none when it refuses it.
+// Pango parses markup this way: inside a <markup> element, with GMarkup.
+std::optional<std::string> markupText(const std::string& markup) {
+  static const GMarkupParser parser{nullptr, nullptr, collectText, nullptr, nullptr};
+  std::string collected;
+  GMarkupParseContext* context =
+      g_markup_parse_context_new(&parser, static_cast<GMarkupParseFlags>(0), &collected, nullptr);
+  const std::string document = "<markup>" + markup + "</markup>";
+  const bool parsed =
+      g_markup_parse_context_parse(context, document.data(), static_cast<gssize>(document.size()), nullptr) &&
+      g_markup_parse_context_end_parse(context, nullptr);
+  g_markup_parse_context_free(context);
+  if (!parsed) return std::nullopt;
+  return collected;
+}
+
+// The tooltip a reader of the menu expects, or none when a title would not
+// show as received.
+std::optional<std::string> expectedTooltip(const std::vector<Row>& rows, bool& showing) {
+  std::vector<std::vector<std::string>> sections(1);
+  for (const Row& row : rows) {
+    if (row.separator) {
+      sections.emplace_back();
+    } else {
+      sections.back().push_back(row.title);
+    }
+  }
+  showing = sections.size() > 2;
+  if (!showing) return std::string();
+  sections.resize(sections.size() - 2);
+  std::string tooltip;
+  for (std::size_t section = 0; section < sections.size(); ++section) {
+    if (section > 0) tooltip += "\n\n";
+    for (std::size_t title = 0; title < sections[section].size(); ++title) {
+      if (!showsAsReceived(sections[section][title])) return std::nullopt;
+      if (title > 0) tooltip += "\n";
+      tooltip += sections[section][title];
+    }
+  }
+  return tooltip;
+}
+
+void expectOneLine(const std::string& line, const char* format) {
+  if (line.find('\n') != std::string::npos) fail(std::string(format) + " line holds a line feed");
+}
+
+std::string markupMember(const nlohmann::json& object, const char* name) {
+  const auto member = object.find(name);
+  if (member == object.end() || !member->is_string()) fail(std::string("no string \"") + name + "\"");
+  std::optional<std::string> text = markupText(member->get<std::string>());
+  if (!text) fail(std::string("\"") + name + "\" is markup Pango refuses");
+  return *text;
+}
+
+void checkWaybarLine(const Input& input, const std::string& line) {
+  expectOneLine(line, "waybar");
+  nlohmann::json object = nlohmann::json::parse(line, nullptr, /*allow_exceptions=*/false);
+  if (object.is_discarded()) fail("the waybar line is not JSON");
+  if (!object.is_object() || object.size() != 3) fail("the waybar line is not an object of three members");
+
+  const std::string text = markupMember(object, "text");
+  const std::string received = input.text.value_or("");
+  if (showsAsReceived(received) && text != received) fail("the text reads back otherwise");
+
+  bool showing = false;
+  const std::optional<std::string> expected = expectedTooltip(input.rows, showing);
+  const std::string tooltip = markupMember(object, "tooltip");
+  if (expected && tooltip != *expected) fail("the tooltip reads back otherwise");
+
+  if (object["class"] != (showing ? "showing" : "waiting")) fail("the class is " + object["class"].dump());
+}
+
+void checkPlainLine(const Input& input, const std::string& line) {
+  expectOneLine(line, "plain");
+  if (!g_utf8_validate_len(line.data(), line.size(), nullptr)) fail("the plain line is not UTF-8");
+  if (hasControlCharacter(line)) fail("the plain line holds a control character");
+  const std::string received = input.text.value_or("");
+  if (showsAsReceived(received) && !hasControlCharacter(received) && line != received) {
+    fail("the plain line differs from the text");
+  }
+}
+
+void run(const std::string& data) {
+  const Input input = readInput(data);
+  const auto menu = menuOf(input.rows);
+  const auto content = barContent(input.text, menu.get());
+  checkWaybarLine(input, barLine(TextBarFormat::kWaybar, content));
+  checkPlainLine(input, barLine(TextBarFormat::kPlain, content));
+}
+
+}  // namespace
+}  // namespace quillbar::fuzzing
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  quillbar::fuzzing::run(std::string(reinterpret_cast<const char*>(data), size));
+  return 0;
+}

@@ -1,0 +1,74 @@
+#include "platform/linux/text_bar/bar_line.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "data/ticker_bodies.h"
+#include "support/case_name.h"
+#include "text_bar/menu_rows.h"
+
+namespace quillbar::testing {
+namespace {
+
+using platform::Menu;
+using platform::linux_desktop::BarContent;
+using platform::linux_desktop::barContent;
+using platform::linux_desktop::barLine;
+using platform::linux_desktop::TextBarFormat;
+
+struct LineCase {
+  const char* description;
+  std::optional<std::string> text;
+  std::optional<std::vector<std::string>> menuRows;  // none: no menu
+  std::string waybar;
+  std::string plain;
+};
+
+class BarLine : public ::testing::TestWithParam<LineCase> {
+ protected:
+  BarContent content() const {
+    const auto& rows = GetParam().menuRows;
+    std::shared_ptr<Menu> menu = rows ? menuOf(*rows) : nullptr;
+    return barContent(GetParam().text, menu.get());
+  }
+};
+
+TEST_P(BarLine, ForWaybar) { EXPECT_EQ(barLine(TextBarFormat::kWaybar, content()), GetParam().waybar); }
+
+TEST_P(BarLine, Plain) { EXPECT_EQ(barLine(TextBarFormat::kPlain, content()), GetParam().plain); }
+
+std::vector<std::string> withClosingRows(std::vector<std::string> rows) {
+  rows.push_back("---");
+  rows.insert(rows.end(), kClosingRows.begin(), kClosingRows.end());
+  return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, BarLine,
+    ::testing::Values(
+        LineCase{"nothing set yet", std::nullopt, std::nullopt, R"({"text":"","tooltip":"","class":"waiting"})", ""},
+        LineCase{"waiting for the first answer", "Fetching price...", kClosingRows,
+                 R"({"text":"Fetching price...","tooltip":"","class":"waiting"})", "Fetching price..."},
+        LineCase{"the menu emptied for a rebuild", "Quillar: $3.42", std::vector<std::string>{},
+                 R"({"text":"Quillar: $3.42","tooltip":"","class":"waiting"})", "Quillar: $3.42"},
+        LineCase{"a good answer", "Quillar: $3.42", kGoodBodyMenuRows,
+                 R"({"text":"Quillar: $3.42","tooltip":"0.00008123 BTC\n\n1h: -0.52%\n24h: 2.17%\n7d: -11.03%\n\n)"
+                 R"(Market Cap: $1,234,567,890.00\nRank: 7\n\nUpdated: 1/01/2018 00:00 AM","class":"showing"})",
+                 "Quillar: $3.42"},
+        LineCase{"markup in the name and a row", "<i>Quil</i> & \"lar\": $3.42", withClosingRows({"Rank: <7>"}),
+                 R"({"text":"&lt;i&gt;Quil&lt;/i&gt; &amp; &quot;lar&quot;: $3.42","tooltip":"Rank: &lt;7&gt;",)"
+                 R"("class":"showing"})",
+                 "<i>Quil</i> & \"lar\": $3.42"},
+        LineCase{"line breaks and controls in the name", "Quil\nlar\x01: $3.42", std::nullopt,
+                 R"({"text":"Quil\nlar&#x1;: $3.42","tooltip":"","class":"waiting"})", "Quil\uFFFDlar\uFFFD: $3.42"},
+        LineCase{"invalid UTF-8 and NUL in the name", std::string("Quil\xFF\0lar", 9), std::nullopt,
+                 "{\"text\":\"Quil\uFFFD\uFFFDlar\",\"tooltip\":\"\",\"class\":\"waiting\"}", "Quil\uFFFD\uFFFDlar"},
+        LineCase{"empty sections keep their place", "Q", withClosingRows({"a", "---", "---", "b"}),
+                 R"({"text":"Q","tooltip":"a\n\n\n\nb","class":"showing"})", "Q"}),
+    DescribedCaseName{});
+
+}  // namespace
+}  // namespace quillbar::testing
