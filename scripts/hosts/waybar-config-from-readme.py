@@ -13,10 +13,14 @@ import sys
 
 
 def snippet(readme):
+    """The first fenced block that runs quillbar --bar=waybar and reads as
+    waybar configuration (the command line's synopsis does not)."""
     for block in re.findall(r"^```[a-z]*\n(.*?)^```", readme, re.S | re.M):
         if "--bar=waybar" in block:
-            return block
-    sys.exit("README.md holds no waybar snippet running quillbar --bar=waybar")
+            module = parse(block)
+            if module is not None:
+                return module
+    sys.exit("README.md holds no waybar configuration running quillbar --bar=waybar")
 
 
 def parse(text):
@@ -24,15 +28,19 @@ def parse(text):
     # snippet be written.
     without_comments = re.sub(r'("(?:\\.|[^"\\])*")|//[^\n]*', lambda m: m.group(1) or "", text)
     body = re.sub(r",\s*([}\]])", r"\1", without_comments.strip().rstrip(","))
-    try:
-        return json.loads(body)
-    except json.JSONDecodeError:
-        return json.loads("{" + body + "}")
+    for candidate in (body, "{" + body + "}"):
+        try:
+            value = json.loads(candidate)
+        except json.JSONDecodeError:
+            continue
+        if isinstance(value, dict):
+            return value
+    return None
 
 
 def main(readme_path, out_path):
     with open(readme_path) as readme:
-        module = parse(snippet(readme.read()))
+        module = snippet(readme.read())
     config = {"layer": "top", "position": "top", "height": 30}
     if any(key.startswith("modules-") for key in module):
         config.update(module)

@@ -14,3 +14,5 @@ waybar_config() {
 # locale the pictures show.
 host_start_quillbar() { :; }
 user_locale=en_US.UTF-8
+# The module sits at the right end: the picture of the bar is its right half.
+panel_box=320x30+320+0

@@ -83,7 +83,10 @@ SWAY
   start pointer /usr/bin/python3 "$here/scripts/hosts/virtual-pointer.py" "${screen%x*}" "${screen#*x}" "$work/pointer"
   wait_for 10 grep -q ready "$work/pointer.log" || fail "the virtual pointer did not start"
   start panel as_user waybar
-  wait_for 20 bus_has_name "$watcher_name" || fail "waybar's watcher did not start"
+  wait_for 20 grep -q 'Bar configured' "$work/panel.log" || fail "waybar did not start"
+  if [ -n "$watcher_name" ]; then
+    wait_for 20 bus_has_name "$watcher_name" || fail "waybar's watcher did not start"
+  fi
   sleep 1
 }
 
