@@ -4,8 +4,9 @@
 # from quillbar: GNOME Shell with the AppIndicator extension started fresh
 # many times, since the extension's drop of an item depends on the order of
 # replies at start; KDE Plasma once for the coin, the tooltip and the menu;
-# XFCE's indicator plugin once for the label and the menu. Each start is a
-# run of scripts/take-screenshots.sh in a namespace of its own.
+# XFCE's indicator plugin once for the label and the menu; waybar once with
+# the README's custom module, for the price in the bar. Each start is a run
+# of scripts/take-screenshots.sh in a namespace of its own.
 # Usage: check-hosts.sh [--gnome-starts N] [--quillbar PATH]
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -45,6 +46,12 @@ else
 fi
 if run xfce xfce label,menu; then
   echo "XFCE: the label in the indicator plugin, the menu on a click"
+else
+  failed=1
+fi
+
+if run waybar-module waybar-module label; then
+  echo "waybar: the README's custom module shows the price in the bar"
 else
   failed=1
 fi
