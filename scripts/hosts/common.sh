@@ -154,7 +154,8 @@ crop_around() {
 }
 
 # X hosts: Xvfb on a free display, pictures with import, the pointer with
-# xdotool.
+# xdotool. GNOME Shell and waybar, on Wayland, define their own host_shoot,
+# host_move, host_click and host_dismiss.
 x_up() {
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   pids+=("$!")
@@ -169,10 +170,26 @@ openbox_up() {
   start wm openbox --startup "touch $work/wm-ready"
   wait_for 10 test -e "$work/wm-ready" || fail "openbox did not start"
 }
-x_shoot() { import -window root "$1"; }
-x_move() { xdotool mousemove "$1" "$2"; }
-x_click() { xdotool mousemove "$2" "$3" click "$1"; }
-x_dismiss() {
+# ayatana_watcher_up: the Ayatana watcher, which collects the items for the
+# indicator plugins of XFCE and MATE.
+ayatana_watcher_up() {
+  local watcher=/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service
+  [ -x "$watcher" ] || fail "ayatana-indicator-application is missing"
+  start watcher "$watcher"
+  wait_for 10 bus_has_name "$watcher_name" || fail "the Ayatana watcher did not start"
+}
+# x_panel_up PROGRAM: the panel, until its window shows; then the desktop's
+# colour, after the window manager, which blanks the desktop when it starts.
+x_panel_up() {
+  start panel "$1"
+  wait_for 20 xdotool search --onlyvisible --class "$1" || fail "the panel did not show"
+  sleep 1
+  xsetroot -solid "$desktop"
+}
+host_shoot() { import -window root "$1"; }
+host_move() { xdotool mousemove "$1" "$2"; }
+host_click() { xdotool mousemove "$2" "$3" click "$1"; }
+host_dismiss() {
   xdotool key Escape
   sleep 0.3
 }

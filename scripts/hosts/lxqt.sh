@@ -24,14 +24,6 @@ type=statusnotifier
 PANEL
   x_up "$screen"
   openbox_up
-  start panel lxqt-panel
+  x_panel_up lxqt-panel
   wait_for 20 bus_has_name "$watcher_name" || fail "the panel's watcher did not start"
-  wait_for 10 xdotool search --onlyvisible --class lxqt-panel || fail "the panel did not show"
-  sleep 1
-  xsetroot -solid "$desktop"
 }
-
-host_shoot() { x_shoot "$1"; }
-host_move() { x_move "$@"; }
-host_click() { x_click "$@"; }
-host_dismiss() { x_dismiss; }

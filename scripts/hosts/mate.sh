@@ -8,7 +8,6 @@ screen=480x320
 panel_box=480x28+0+0
 watcher_name=org.kde.StatusNotifierWatcher
 mate_applet=IndicatorAppletFactory::IndicatorApplet
-ayatana_watcher=/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service
 
 # The panel's layout, in the temporary home's dconf (started by the bus).
 mate_layout() {
@@ -29,18 +28,6 @@ host_up() {
   mate_layout
   x_up "$screen"
   openbox_up
-  if [ "$mate_applet" = IndicatorAppletFactory::IndicatorApplet ]; then
-    [ -x "$ayatana_watcher" ] || fail "ayatana-indicator-application is missing"
-    start watcher "$ayatana_watcher"
-    wait_for 10 bus_has_name "$watcher_name" || fail "the Ayatana watcher did not start"
-  fi
-  start panel mate-panel
-  wait_for 20 xdotool search --onlyvisible --class mate-panel || fail "the panel did not start"
-  sleep 1
-  xsetroot -solid "$desktop"
+  [ "$mate_applet" != IndicatorAppletFactory::IndicatorApplet ] || ayatana_watcher_up
+  x_panel_up mate-panel
 }
-
-host_shoot() { x_shoot "$1"; }
-host_move() { x_move "$@"; }
-host_click() { x_click "$@"; }
-host_dismiss() { x_dismiss; }

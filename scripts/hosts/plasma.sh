@@ -23,8 +23,3 @@ host_up() {
   bus_call org.kde.kded5 /kded org.kde.kded5.loadModule statusnotifierwatcher >/dev/null
   wait_for 20 bus_has_name "$watcher_name" || fail "kded's watcher did not start"
 }
-
-host_shoot() { x_shoot "$1"; }
-host_move() { x_move "$@"; }
-host_click() { x_click "$@"; }
-host_dismiss() { x_dismiss; }

@@ -5,7 +5,6 @@ host_programs=(Xvfb xfwm4 xfce4-panel xdotool import xsetroot)
 screen=480x320
 panel_box=480x28+0+0
 watcher_name=org.kde.StatusNotifierWatcher
-ayatana_watcher=/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service
 
 # xfce_panel PLUGIN: one panel along the top edge holding only PLUGIN. Its
 # settings live in the temporary home that scripts/in-fixture-namespace.sh
@@ -43,19 +42,6 @@ host_up() {
   x_up "$screen"
   # Without a window manager the panel's menus open over the panel.
   start wm xfwm4 --compositor=off
-  if [ "$xfce_plugin" = indicator ]; then
-    [ -x "$ayatana_watcher" ] || fail "ayatana-indicator-application is missing"
-    start watcher "$ayatana_watcher"
-    wait_for 10 bus_has_name "$watcher_name" || fail "the Ayatana watcher did not start"
-  fi
-  start panel xfce4-panel
-  wait_for 10 xdotool search --onlyvisible --class xfce4-panel || fail "the panel did not start"
-  # After the window manager, which blanks the desktop when it starts.
-  sleep 1
-  xsetroot -solid "$desktop"
+  [ "$xfce_plugin" != indicator ] || ayatana_watcher_up
+  x_panel_up xfce4-panel
 }
-
-host_shoot() { x_shoot "$1"; }
-host_move() { x_move "$@"; }
-host_click() { x_click "$@"; }
-host_dismiss() { x_dismiss; }
