@@ -1,5 +1,4 @@
 # Where `cmake --install` and the Debian package put quillbar's files.
-include(GNUInstallDirs)
 
 # Directories come out 0755 whatever the umask of the one who installs.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -9,26 +8,34 @@ if(TARGET quillbar)
   install(TARGETS quillbar RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-# The item names its icon "quillbar" and looks for the theme beside the
-# executable, in ../share/icons.
-if(EXISTS ${PROJECT_SOURCE_DIR}/data/icons/hicolor)
-  install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
-endif()
+# The icon in the system's hicolor theme, for the application entry and the
+# software centres; the theme's index.theme there is the system's own.
+install(DIRECTORY ${QUILLBAR_ICON_THEME_SOURCE} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
+        PATTERN index.theme EXCLUDE)
+# The same icon as a complete theme of quillbar's own, which the item names
+# as its IconThemePath (see cmake/icon_theme.cmake).
+install(DIRECTORY ${QUILLBAR_ICON_THEME_SOURCE} DESTINATION ${QUILLBAR_ICON_THEME_INSTALL_DIR})
 
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/quillbar.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The application's id, under which the desktop entry and the AppStream
+# entry are installed.
+set(QUILLBAR_APPLICATION_ID org.example.quillbar)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/${QUILLBAR_APPLICATION_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 # Not into /etc/xdg/autostart: starting at login is each user's choice, made
 # by copying this entry into ~/.config/autostart/.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/autostart/quillbar.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/quillbar/autostart)
 
-# The unit and the manual page name installed paths, so they are made at
-# install time for the prefix being installed into.
+# The unit and the manual page name installed paths, and the AppStream entry
+# the build's version and schedule, so they are made at install time for the
+# prefix being installed into.
 set(QUILLBAR_CONFIGURED_DIR ${PROJECT_BINARY_DIR}/packaging)
 install(CODE "
   set(QUILLBAR_SOURCE_DIR [[${PROJECT_SOURCE_DIR}]])
   set(QUILLBAR_OUTPUT_DIR [[${QUILLBAR_CONFIGURED_DIR}]])
   set(QUILLBAR_BINDIR [[${CMAKE_INSTALL_BINDIR}]])
   set(QUILLBAR_DATADIR [[${CMAKE_INSTALL_DATADIR}]])
+  set(QUILLBAR_APPLICATION_ID [[${QUILLBAR_APPLICATION_ID}]])
   set(PROJECT_VERSION [[${PROJECT_VERSION}]])
   set(QUILLBAR_API_HOST [[${QUILLBAR_API_HOST}]])
   set(QUILLBAR_FETCH_INTERVAL_SECONDS [[${QUILLBAR_FETCH_INTERVAL_SECONDS}]])
@@ -39,6 +46,8 @@ install(SCRIPT ${PROJECT_SOURCE_DIR}/packaging/configure-at-install.cmake)
 # in a multiarch libdir.
 install(FILES ${QUILLBAR_CONFIGURED_DIR}/quillbar.service DESTINATION lib/systemd/user)
 install(FILES ${QUILLBAR_CONFIGURED_DIR}/quillbar.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${QUILLBAR_CONFIGURED_DIR}/${QUILLBAR_APPLICATION_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${QUILLBAR_CONFIGURED_DIR}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

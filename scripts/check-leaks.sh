@@ -51,7 +51,7 @@ for program in valgrind dbus-monitor; do
   command -v "$program" >/dev/null || { echo "$0: $program is missing: apt-get install valgrind dbus-bin" >&2; exit 1; }
 done
 build=${QUILLBAR_VALGRIND_BUILD_DIR:-$here/build-valgrind}
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBAR_BUILD_TESTS=OFF \
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBAR_BUILD_TESTS=OFF -DQUILLBAR_WERROR=ON \
   -DQUILLBAR_BUILD_BENCHMARKS=OFF -DQUILLBAR_FETCH_INTERVAL_SECONDS=0.1 -DQUILLBAR_RETRY_INTERVAL_SECONDS=0.1 >/dev/null
 cmake --build "$build" --target quillbar quillbar-panel-viewer
 

@@ -17,9 +17,10 @@ packages=(
   # client, gdbus, the HTTPS fixture and its certificates, namespaces
   dbus-daemon dbus-bin libglib2.0-bin ayatana-indicator-application libdbusmenu-tools
   python3 openssl ca-certificates iproute2 util-linux
-  # the Debian package and its checks, and the user unit under a real
-  # systemd user manager
-  dpkg-dev lintian desktop-file-utils systemd man-db binutils gzip
+  # the Debian package and its checks (its AppStream entry, its icon theme
+  # as GTK looks icons up), and the user unit under a real systemd user
+  # manager
+  dpkg-dev file lintian desktop-file-utils appstream python3-gi gir1.2-gtk-3.0 systemd man-db binutils gzip
   # the fuzzer (clang's libFuzzer runtime) and the leak check
   clang-14 libclang-rt-14-dev valgrind
 )

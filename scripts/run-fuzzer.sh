@@ -21,7 +21,7 @@ fi
 for program in clang-14 clang++-14; do
   command -v "$program" >/dev/null || { echo "$0: $program is missing: apt-get install clang-14 libclang-rt-14-dev" >&2; exit 1; }
 done
-CC=clang-14 CXX=clang++-14 cmake -S "$here" -B "$build" -G Ninja -DQUILLBAR_BUILD_FUZZERS=ON \
+CC=clang-14 CXX=clang++-14 cmake -S "$here" -B "$build" -G Ninja -DQUILLBAR_BUILD_FUZZERS=ON -DQUILLBAR_WERROR=ON \
   -DQUILLBAR_BUILD_TESTS=OFF -DQUILLBAR_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "${QUILLBAR_JOBS:-$(nproc)}" --target quillbar_ticker_answer_fuzzer quillbar_bar_line_fuzzer
 

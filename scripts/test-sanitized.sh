@@ -11,7 +11,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUILLBAR_SANITIZE_BUILD_DIR:-$here/build-sanitize}
 jobs=${QUILLBAR_JOBS:-$(nproc)}
 
-cmake -S "$here" -B "$build" -G Ninja -DQUILLBAR_SANITIZE=ON -DQUILLBAR_BUILD_TESTS=ON \
+cmake -S "$here" -B "$build" -G Ninja -DQUILLBAR_SANITIZE=ON -DQUILLBAR_BUILD_TESTS=ON -DQUILLBAR_WERROR=ON \
   -DQUILLBAR_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 
@@ -24,13 +24,14 @@ chmod 755 "$reports"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:\
 check_initialization_order=1:strict_init_order=1:include_if_exists=$reports/%b.options"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-# The quillbar binary confines itself with Landlock once it has started, and
-# from then on may read no /proc and open no file for writing:
+# The quillbar binary confines itself with Landlock first thing in main(),
+# and from then on may read no /proc and open no file for writing:
 # - LeakSanitizer needs /proc/self/task at exit and cannot work there, so
 #   leaks of quillbar itself are checked by scripts/check-leaks.sh
 #   (valgrind) instead;
 # - its reports go to a file that verbosity=1 makes the runtime open while
-#   starting, before the confinement; they are looked for below.
+#   starting, before main() and so before the confinement; they are looked
+#   for below.
 printf 'detect_leaks=0:verbosity=1:log_path=%s/quillbar-report\n' "$reports" >"$reports/quillbar.options"
 
 # Every kind of test must be there: a build that left one out would pass

@@ -1,36 +1,41 @@
 #!/usr/bin/env bash
-# Checks the formatting, builds quillbar and runs all of its tests: the unit
-# and end-to-end tests under CTest, the Debian package test, the same tests
-# again with AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzz
-# run, a valgrind leak check, and the check of the real panel hosts
-# (tests/hosts/check-hosts.sh: GNOME Shell, KDE Plasma and XFCE, installed by
-# scripts/install-dependencies.sh --hosts). Run as root: the network and end-to-end
-# tests make network and mount namespaces of their own, and the package test
-# installs the package. Ends with one line counting the stages that passed.
+# Checks the formatting and the layers' includes, builds quillbar (with its
+# benchmarks, warnings as errors) and runs all of its tests: the unit and
+# end-to-end tests under CTest, Release builds of the whole tree with GCC
+# and clang, the Debian package test, the same tests again with
+# AddressSanitizer and UndefinedBehaviorSanitizer, a bounded fuzz run, a
+# valgrind leak check, and the check of the real panel hosts
+# (tests/hosts/check-hosts.sh: GNOME Shell, KDE Plasma, XFCE and waybar,
+# installed by scripts/install-dependencies.sh --hosts).
+# Run as root: the network and end-to-end tests make network and mount
+# namespaces of their own, and the package test installs the package. Each
+# stage says how long it took; the last line counts the stages that passed.
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUILLBAR_BUILD_DIR:-$here/build}
 
 passed=0
 failed=0
-# stage NAME COMMAND...: runs one stage, and counts it.
+# stage NAME COMMAND...: runs one stage, times it, and counts it.
 stage() {
-  local name=$1
+  local name=$1 started=$SECONDS
   shift
   echo "=== $name"
   if "$@"; then
     passed=$((passed + 1))
+    echo "=== $name: passed in $((SECONDS - started)) s"
   else
     failed=$((failed + 1))
-    echo "=== $name FAILED"
+    echo "=== $name FAILED after $((SECONDS - started)) s"
   fi
 }
 
 stage "formatting" "$here/scripts/check-format.sh"
 stage "layers" "$here/scripts/check-layers.sh"
-stage "build" "$here/scripts/build.sh"
+stage "build" "$here/scripts/build.sh" -DQUILLBAR_WERROR=ON -DQUILLBAR_BUILD_BENCHMARKS=ON
 if [ "$failed" -eq 0 ] || [ -x "$build/src/platform/linux/quillbar" ]; then
   stage "unit and end-to-end tests" ctest --test-dir "$build" --output-on-failure -j "${QUILLBAR_JOBS:-$(nproc)}"
+  stage "Release builds with GCC and clang" "$here/scripts/build-releases.sh"
   stage "package test" "$here/tests/package/run-package-test.sh"
   stage "sanitized tests" "$here/scripts/test-sanitized.sh"
   stage "fuzzing" "$here/scripts/run-fuzzer.sh" 60

@@ -16,14 +16,14 @@
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-// quillbar's own policy, confined for real: what the program still needs
-// after start-up keeps working.
+// quillbar's own policy, confined for real: what the program needs keeps
+// working.
 class DefaultPolicyConfinement : public testing::Test {
  protected:
   void SetUp() override {
-    if (auto reason = missingLandlock(landlock_abi::scoping, "the full default confinement")) GTEST_SKIP() << *reason;
+    if (auto reason = missingLandlock(landlock_abi::kScoping, "the full default confinement")) GTEST_SKIP() << *reason;
     icon_ = data_.addFile("icons/quillbar.svg", "<svg/>");
-    policy_ = defaultConfinementPolicy([](const char*) -> const char* { return nullptr; }, 443, data_.root());
+    policy_ = defaultConfinementPolicy([](const char*) -> const char* { return nullptr; }, 443, {data_.root()});
   }
 
   TemporaryTree data_;
@@ -46,17 +46,17 @@ std::string lookUpLocalhost() {
                     ntohl(address.sin_addr.s_addr) == INADDR_LOOPBACK && ntohs(address.sin_port) == 443);
 }
 
-constexpr std::string_view cannotIsolate = "no network namespace: ";
+constexpr std::string_view kCannotIsolate = "no network namespace: ";
 
 TEST_F(DefaultPolicyConfinement, ResolvesNamesFromTheHostsFile) {
   const std::string failures = runInForkedChild([&] {
     // Were /etc/hosts unreadable, glibc would ask the DNS server next: in a
     // network namespace of its own that query cannot leave the machine.
-    if (unshare(CLONE_NEWNET) != 0) return std::string(cannotIsolate) + std::strerror(errno);
+    if (unshare(CLONE_NEWNET) != 0) return std::string(kCannotIsolate) + std::strerror(errno);
     const std::string confinement = confineCompletely(policy_);  // before the lookup, not in one expression
     return confinement + lookUpLocalhost();
   });
-  if (failures.starts_with(cannotIsolate)) GTEST_SKIP() << failures;
+  if (failures.starts_with(kCannotIsolate)) GTEST_SKIP() << failures;
   EXPECT_EQ(failures, "");
 }
 
@@ -91,7 +91,8 @@ TEST_F(DefaultPolicyConfinement, ReadsWhatTheProgramNeedsAndNothingElse) {
   EXPECT_EQ(runInForkedChild([&] {
               std::string failures = confineCompletely(policy_);
               for (const auto& [path, readable] : paths) {
-                const auto read = [&] { return open(path.c_str(), O_RDONLY); };
+                // clang 14 lets no lambda capture a structured binding.
+                const auto read = [file = path.c_str()] { return open(file, O_RDONLY); };
                 failures += readable ? expectSuccess("read " + path.string(), read)
                                      : expectFailure("read " + path.string(), EACCES, read);
               }

@@ -29,7 +29,7 @@ std::string contentOf(const std::filesystem::path& path) {
 class FilesystemConfinement : public testing::Test {
  protected:
   void SetUp() override {
-    if (auto reason = missingLandlock(landlock_abi::truncate, "denying truncation")) GTEST_SKIP() << *reason;
+    if (auto reason = missingLandlock(landlock_abi::kTruncate, "denying truncation")) GTEST_SKIP() << *reason;
     readable_ = tree_.addFile("allowed/readable.txt", "readable");
     secret_ = tree_.addFile("forbidden/secret.txt", "secret");
     policy_.readOnlyBeneath = {tree_.root() / "allowed", tree_.root() / "missing"};
@@ -45,9 +45,8 @@ class FilesystemConfinement : public testing::Test {
 
 TEST_F(FilesystemConfinement, ReadsOnlyBeneathTheAllowedPaths) {
   EXPECT_EQ(runInForkedChild([&] {
-              const ConfinementReport report = confineProcess(policy_);
-              std::string failures = expectTrue("confined: " + report.text(), report.landlockEnforced);
-              failures += expectTrue("the missing path is skipped", report.readOnlyPathCount == 1);
+              // The missing path is skipped, and the rest holds.
+              std::string failures = confineWithLandlock(policy_);
               failures += expectTrue("allowed file reads back", contentOf(readable_) == "readable");
               failures += expectSuccess("list allowed directory",
                                         [&] { return open(allowed("").c_str(), O_RDONLY | O_DIRECTORY); });

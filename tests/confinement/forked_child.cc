@@ -11,18 +11,18 @@ namespace quillbar::platform::linux_desktop {
 namespace {
 
 // Written first by a child that ran its checks to the end.
-constexpr std::string_view finishedMark = "finished:";
-constexpr unsigned childTimeoutSeconds = 30;
+constexpr std::string_view kFinishedMark = "finished:";
+constexpr unsigned kChildTimeoutSeconds = 30;
 
 [[noreturn]] void runChild(const std::function<std::string()>& body, int output) {
-  alarm(childTimeoutSeconds);
+  alarm(kChildTimeoutSeconds);
   std::string failure;
   try {
     failure = body();
   } catch (const std::exception& error) {
     failure = std::string("exception: ") + error.what();
   }
-  const std::string message = std::string(finishedMark) + failure;
+  const std::string message = std::string(kFinishedMark) + failure;
   const bool written = write(output, message.data(), message.size()) == static_cast<ssize_t>(message.size());
   // _exit: the parent's gtest state and stdio buffers are not the child's to flush.
   _exit(written && failure.empty() ? 0 : 1);
@@ -38,9 +38,9 @@ std::string readAll(int input) {
 
 std::string judge(const std::string& message, int status) {
   if (WIFSIGNALED(status)) return "child ended by signal " + std::to_string(WTERMSIG(status)) + " " + message;
-  if (!message.starts_with(finishedMark))
+  if (!message.starts_with(kFinishedMark))
     return "child did not finish its checks, exit " + std::to_string(WEXITSTATUS(status));
-  return message.substr(finishedMark.size());
+  return message.substr(kFinishedMark.size());
 }
 
 }  // namespace

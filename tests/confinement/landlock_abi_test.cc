@@ -6,11 +6,16 @@
 #include <cstring>
 
 #include "platform/linux/confinement/landlock_ruleset.h"
+#include "support/case_name.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
 
+using ::quillbar::testing::DescribedCaseName;
+using ::quillbar::testing::PrintTo;
+
 struct AbiCase {
+  const char* description;
   int abi;
   std::uint64_t filesystem;
   std::uint64_t network;
@@ -21,12 +26,13 @@ struct AbiCase {
 // From the kernel's Landlock documentation: 13 file rights in ABI 1, REFER
 // (bit 13) in 2, TRUNCATE (14) in 3, TCP bind and connect in 4, IOCTL_DEV
 // (15) in 5, the two scopes in 6.
-const AbiCase abiCases[] = {
-    {0, 0, 0, 0, 8},         {1, 0x1fff, 0, 0, 8},    {2, 0x3fff, 0, 0, 8},      {3, 0x7fff, 0, 0, 8},
-    {4, 0x7fff, 0x3, 0, 16}, {5, 0xffff, 0x3, 0, 16}, {6, 0xffff, 0x3, 0x3, 24}, {7, 0xffff, 0x3, 0x3, 24},
+const AbiCase kAbiCases[] = {
+    {"ABI 0", 0, 0, 0, 0, 8},           {"ABI 1", 1, 0x1fff, 0, 0, 8},      {"ABI 2", 2, 0x3fff, 0, 0, 8},
+    {"ABI 3", 3, 0x7fff, 0, 0, 8},      {"ABI 4", 4, 0x7fff, 0x3, 0, 16},   {"ABI 5", 5, 0xffff, 0x3, 0, 16},
+    {"ABI 6", 6, 0xffff, 0x3, 0x3, 24}, {"ABI 7", 7, 0xffff, 0x3, 0x3, 24},
 };
 
-class LandlockAbi : public testing::TestWithParam<AbiCase> {};
+class LandlockAbi : public ::testing::TestWithParam<AbiCase> {};
 
 TEST_P(LandlockAbi, HandlesWhatTheAbiKnows) {
   const AbiCase& expected = GetParam();
@@ -37,15 +43,15 @@ TEST_P(LandlockAbi, HandlesWhatTheAbiKnows) {
   EXPECT_EQ(restrictSelfFlags(expected.abi), 0U) << "thread sync came with ABI 8";
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, LandlockAbi, testing::ValuesIn(abiCases),
-                         [](const auto& info) { return "Abi" + std::to_string(info.param.abi); });
+INSTANTIATE_TEST_SUITE_P(Versions, LandlockAbi, ::testing::ValuesIn(kAbiCases), DescribedCaseName{});
 
 // The ruleset of each ABI up to the kernel's is one the kernel accepts.
 TEST(LandlockRulesetCreation, WorksForEveryAbiUpToTheKernels) {
-  const KernelLandlock kernel = LandlockRuleset::kernelLandlock();
-  if (kernel.abi == 0) GTEST_SKIP() << "no Landlock: " << std::strerror(kernel.error);
-  for (int abi = landlock_abi::first; abi <= std::min(kernel.abi, landlock_abi::latestKnown); ++abi) {
-    EXPECT_EQ(LandlockRuleset(abi).creationError(), 0) << "ABI " << abi;
+  const Result<int> kernelAbi = LandlockRuleset::kernelAbi();
+  if (!kernelAbi) GTEST_SKIP() << kernelAbi.failure().reason;
+  for (int abi = landlock_abi::kFirst; abi <= std::min(kernelAbi.value(), landlock_abi::kLatestKnown); ++abi) {
+    const Result<LandlockRuleset> created = LandlockRuleset::create(abi, scopes(abi));
+    EXPECT_TRUE(created) << "ABI " << abi << ": " << (created ? "" : created.failure().reason);
   }
 }
 

@@ -9,10 +9,10 @@ namespace quillbar::platform::linux_desktop {
 
 // Why a test cannot run on this kernel, or nothing when it offers the ABI.
 inline std::optional<std::string> missingLandlock(int neededAbi, const char* feature) {
-  const KernelLandlock kernel = LandlockRuleset::kernelLandlock();
-  if (kernel.abi >= neededAbi) return std::nullopt;
+  const Result<int> kernelAbi = LandlockRuleset::kernelAbi();
+  if (kernelAbi && kernelAbi.value() >= neededAbi) return std::nullopt;
   return std::string(feature) + " needs Landlock ABI " + std::to_string(neededAbi) + ", the kernel has " +
-         std::to_string(kernel.abi);
+         (kernelAbi ? std::to_string(kernelAbi.value()) : kernelAbi.failure().reason);
 }
 
 }  // namespace quillbar::platform::linux_desktop

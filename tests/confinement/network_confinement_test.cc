@@ -14,7 +14,7 @@ namespace {
 class NetworkConfinement : public testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    if (auto reason = missingLandlock(landlock_abi::network, "TCP rules")) GTEST_SKIP() << *reason;
+    if (auto reason = missingLandlock(landlock_abi::kNetwork, "TCP rules")) GTEST_SKIP() << *reason;
   }
   int family() const { return GetParam(); }
 };
@@ -51,19 +51,15 @@ TEST_P(NetworkConfinement, BindsNoPortNotEvenAnAllowedConnectPort) {
 INSTANTIATE_TEST_SUITE_P(LoopbackFamilies, NetworkConfinement, testing::Values(AF_INET, AF_INET6),
                          [](const auto& info) { return info.param == AF_INET6 ? "IPv6" : "IPv4"; });
 
-// On a kernel without network rules the report says so and TCP stays open.
-TEST(NetworkConfinementOnOlderAbi, ReportsThatTcpIsNotConfined) {
-  if (auto reason = missingLandlock(landlock_abi::truncate, "Landlock ABI 3")) GTEST_SKIP() << *reason;
+// On a kernel without network rules TCP stays open; the line saying so is
+// checked with the other older kernels' lines.
+TEST(NetworkConfinementOnOlderAbi, LeavesTcpOpenButFilesConfined) {
+  if (auto reason = missingLandlock(landlock_abi::kTruncate, "Landlock ABI 3")) GTEST_SKIP() << *reason;
   const LoopbackListener unlisted(AF_INET);
   const TemporaryTree tree;
   const ConfinementPolicy policy{.readOnlyBeneath = {}, .allowedConnectPorts = {443}};
   EXPECT_EQ(runInForkedChild([&] {
-              const ConfinementReport report = confineProcess(policy, landlock_abi::truncate);
-              std::string failures = expectTrue("Landlock enforced", report.landlockEnforced);
-              failures += expectTrue("report incomplete", !report.complete() && !report.networkConfined);
-              failures += expectTrue(
-                  "report names TCP: " + report.text(),
-                  report.text().find("not confined: TCP connect and bind (Landlock ABI 3") != std::string::npos);
+              std::string failures = expectTrue("incomplete", !confineProcess(policy, landlock_abi::kTruncate));
               failures += expectSuccess("connect to an unlisted port",
                                         [&] { return connectToLoopback(AF_INET, unlisted.port()); });
               failures += expectFailure("create a file", EACCES,

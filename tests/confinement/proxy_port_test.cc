@@ -1,10 +1,10 @@
 #include "platform/linux/confinement/proxy_port.h"
+#include "support/case_name.h"
 
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 
-#include <cctype>
 #include <map>
 #include <optional>
 #include <string>
@@ -12,42 +12,46 @@
 namespace quillbar::platform::linux_desktop {
 namespace {
 
+using ::quillbar::testing::DescribedCaseName;
+using ::quillbar::testing::PrintTo;
+
 struct ProxyUrlCase {
+  const char* description;
   const char* url;
   std::optional<std::uint16_t> port;
 };
 
 // Defaults as libcurl 7.88 has them, measured: 1080 also for http://.
-const ProxyUrlCase proxyUrlCases[] = {
-    {"http://127.0.0.1:3128", 3128},
-    {"http://127.0.0.1:3128/", 3128},
-    {"http://127.0.0.1:3128/path?query#fragment", 3128},
-    {"http://127.0.0.1", 1080},
-    {"http://127.0.0.1:", 1080},
-    {"HTTP://127.0.0.1", 1080},
-    {"https://127.0.0.1", 443},
-    {"HTTPS://127.0.0.1:8443", 8443},
-    {"socks4://127.0.0.1", 1080},
-    {"socks4a://127.0.0.1", 1080},
-    {"socks5://127.0.0.1", 1080},
-    {"socks5h://127.0.0.1:9050", 9050},
-    {"127.0.0.1", 1080},
-    {"127.0.0.1:3129", 3129},
-    {"http://user:secret@127.0.0.1:3130", 3130},
-    {"socks5h://user:p@ss@127.0.0.1", std::nullopt},
-    {"http://[::1]:3131", 3131},
-    {"http://[::1]", 1080},
-    {"http://127.0.0.1:08080", 8080},
-    {"http://127.0.0.1:65535", 65535},
-    {"http://127.0.0.1:65536", std::nullopt},
-    {"http://127.0.0.1:0", std::nullopt},
-    {"http://127.0.0.1:abc", std::nullopt},
-    {"http://127.0.0.1:-1", std::nullopt},
-    {"http://[::1", std::nullopt},
-    {"ftp://127.0.0.1", std::nullopt},
+const ProxyUrlCase kProxyUrlCases[] = {
+    {"HttpWithPort", "http://127.0.0.1:3128", 3128},
+    {"HttpWithPortAndSlash", "http://127.0.0.1:3128/", 3128},
+    {"HttpWithPathQueryAndFragment", "http://127.0.0.1:3128/path?query#fragment", 3128},
+    {"HttpWithoutPort", "http://127.0.0.1", 1080},
+    {"HttpWithAnEmptyPort", "http://127.0.0.1:", 1080},
+    {"UppercaseHttp", "HTTP://127.0.0.1", 1080},
+    {"HttpsWithoutPort", "https://127.0.0.1", 443},
+    {"UppercaseHttpsWithPort", "HTTPS://127.0.0.1:8443", 8443},
+    {"Socks4", "socks4://127.0.0.1", 1080},
+    {"Socks4a", "socks4a://127.0.0.1", 1080},
+    {"Socks5", "socks5://127.0.0.1", 1080},
+    {"Socks5hWithPort", "socks5h://127.0.0.1:9050", 9050},
+    {"NoScheme", "127.0.0.1", 1080},
+    {"NoSchemeWithPort", "127.0.0.1:3129", 3129},
+    {"WithUserAndPassword", "http://user:secret@127.0.0.1:3130", 3130},
+    {"UnescapedAtInThePassword", "socks5h://user:p@ss@127.0.0.1", std::nullopt},
+    {"Ipv6WithPort", "http://[::1]:3131", 3131},
+    {"Ipv6WithoutPort", "http://[::1]", 1080},
+    {"PortWithALeadingZero", "http://127.0.0.1:08080", 8080},
+    {"HighestPort", "http://127.0.0.1:65535", 65535},
+    {"PortTooHigh", "http://127.0.0.1:65536", std::nullopt},
+    {"PortZero", "http://127.0.0.1:0", std::nullopt},
+    {"PortNotANumber", "http://127.0.0.1:abc", std::nullopt},
+    {"NegativePort", "http://127.0.0.1:-1", std::nullopt},
+    {"UnclosedIpv6Bracket", "http://[::1", std::nullopt},
+    {"SchemeLibcurlRefuses", "ftp://127.0.0.1", std::nullopt},
 };
 
-class ProxyUrl : public testing::TestWithParam<ProxyUrlCase> {};
+class ProxyUrl : public ::testing::TestWithParam<ProxyUrlCase> {};
 
 TEST_P(ProxyUrl, GivesThePortLibcurlConnectsTo) { EXPECT_EQ(proxyPortFromUrl(GetParam().url), GetParam().port); }
 
@@ -70,10 +74,10 @@ std::optional<std::uint16_t> portLibcurlTries(const char* proxy) {
   return port;
 }
 
-INSTANTIATE_TEST_SUITE_P(Urls, ProxyUrl, testing::ValuesIn(proxyUrlCases));
+INSTANTIATE_TEST_SUITE_P(Urls, ProxyUrl, ::testing::ValuesIn(kProxyUrlCases), DescribedCaseName{});
 
 TEST(ProxyUrlTable, AgreesWithTheInstalledLibcurl) {
-  for (const auto& [url, port] : proxyUrlCases) {
+  for (const auto& [description, url, port] : kProxyUrlCases) {
     // libcurl does connect to port 0, where nothing listens; no rule allows it.
     if (std::string_view(url).ends_with(":0")) continue;
     EXPECT_EQ(portLibcurlTries(url), port) << url;
@@ -86,7 +90,7 @@ struct ProxyEnvironmentCase {
   std::optional<std::uint16_t> port;
 };
 
-class ProxyEnvironment : public testing::TestWithParam<ProxyEnvironmentCase> {};
+class ProxyEnvironment : public ::testing::TestWithParam<ProxyEnvironmentCase> {};
 
 TEST_P(ProxyEnvironment, TakesTheVariableLibcurlTakes) {
   const auto& variables = GetParam().variables;
@@ -99,7 +103,7 @@ TEST_P(ProxyEnvironment, TakesTheVariableLibcurlTakes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Variables, ProxyEnvironment,
-    testing::Values(
+    ::testing::Values(
         ProxyEnvironmentCase{"none", {}, std::nullopt},
         ProxyEnvironmentCase{
             "lowercase before uppercase", {{"https_proxy", "http://p:3001"}, {"HTTPS_PROXY", "http://p:3002"}}, 3001},
@@ -111,11 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProxyEnvironmentCase{"ALL_PROXY last", {{"ALL_PROXY", "https://p"}}, 443},
         ProxyEnvironmentCase{"http_proxy is for http:// only", {{"http_proxy", "http://p:3005"}}, std::nullopt},
         ProxyEnvironmentCase{"a bad port names nothing", {{"https_proxy", "http://p:99999"}}, std::nullopt}),
-    [](const auto& info) {
-      std::string name = info.param.description;
-      for (char& letter : name) letter = std::isalnum(static_cast<unsigned char>(letter)) ? letter : '_';
-      return name;
-    });
+    DescribedCaseName{});
 
 }  // namespace
 }  // namespace quillbar::platform::linux_desktop

@@ -55,32 +55,47 @@ class AbstractListener {
 };
 
 TEST(Scoping, KeepsAConnectionMadeBeforeButRefusesNewAbstractConnectionsAndSignals) {
-  if (auto reason = missingLandlock(landlock_abi::scoping, "scoping")) GTEST_SKIP() << *reason;
-  const AbstractListener bus;
+  if (auto reason = missingLandlock(landlock_abi::kScoping, "scoping")) GTEST_SKIP() << *reason;
+  const AbstractListener listener;
   EXPECT_EQ(runInForkedChild([&] {
-              const int connection = bus.connectNew();
+              const int connection = listener.connectNew();
               if (connection < 0) return std::string("connecting before confinement failed");
               std::string failures = confineCompletely({});
               failures +=
                   expectSuccess("send on the connection made before", [&] { return write(connection, "hello", 5); });
-              failures += expectFailure("connect anew", EPERM, [&] { return bus.connectNew(); });
+              failures += expectFailure("connect anew", EPERM, [&] { return listener.connectNew(); });
               failures += expectFailure("signal the parent", EPERM, [] { return kill(getppid(), 0); });
               return failures;
             }),
             "");
-  EXPECT_EQ(bus.firstReceived(), "hello");
+  EXPECT_EQ(listener.firstReceived(), "hello");
 }
 
-TEST(Scoping, OnAnOlderAbiIsReportedAsMissing) {
-  if (auto reason = missingLandlock(landlock_abi::deviceIoctl, "Landlock ABI 5")) GTEST_SKIP() << *reason;
-  const AbstractListener bus;
+// A session bus on an abstract socket is connected after the confinement.
+TEST(Scoping, WithAbstractSocketsReachableConnectsAnewButStillRefusesSignals) {
+  if (auto reason = missingLandlock(landlock_abi::kScoping, "scoping")) GTEST_SKIP() << *reason;
+  const AbstractListener listener;
   EXPECT_EQ(runInForkedChild([&] {
-              const ConfinementReport report = confineProcess({}, landlock_abi::deviceIoctl);
-              std::string failures =
-                  expectTrue("report names scoping: " + report.text(),
-                             !report.complete() &&
-                                 report.text().find("signals (Landlock ABI 5 has no scoping)") != std::string::npos);
-              failures += expectSuccess("connect anew", [&] { return bus.connectNew(); });
+              std::string failures = confineCompletely(
+                  {.readOnlyBeneath = {}, .allowedConnectPorts = {}, .abstractUnixSocketsReachable = true});
+              const int connection = listener.connectNew();
+              failures += expectTrue("connect anew", connection >= 0);
+              failures += expectSuccess("send on it", [&] { return write(connection, "anew", 4); });
+              failures += expectFailure("signal the parent", EPERM, [] { return kill(getppid(), 0); });
+              return failures;
+            }),
+            "");
+  EXPECT_EQ(listener.firstReceived(), "anew");
+}
+
+// Without scoping in the kernel, abstract sockets stay reachable; the line
+// saying so is checked with the other older kernels' lines.
+TEST(Scoping, OnAnOlderAbiLeavesAbstractSocketsReachable) {
+  if (auto reason = missingLandlock(landlock_abi::kDeviceIoctl, "Landlock ABI 5")) GTEST_SKIP() << *reason;
+  const AbstractListener listener;
+  EXPECT_EQ(runInForkedChild([&] {
+              std::string failures = expectTrue("incomplete", !confineProcess({}, landlock_abi::kDeviceIoctl));
+              failures += expectSuccess("connect anew", [&] { return listener.connectNew(); });
               return failures;
             }),
             "");

@@ -1,6 +1,10 @@
+#include <linux/landlock.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -157,28 +161,48 @@ TEST_F(EndToEnd, TheSessionBusGoingAwayEndsTheProcessWithAMessageAndAFailureStat
   EXPECT_THAT(complaints(*quillbar), ElementsAre(HasSubstr("session bus went away")));
 }
 
-std::string statusField(int processId, const std::string& field) {
-  std::ifstream status("/proc/" + std::to_string(processId) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind(field + ":", 0) == 0) return line.substr(line.find_first_not_of(" \t", field.size() + 1));
+// The names of the process's threads that lack no-new-privileges, which
+// quillbar's confinement sets and every thread inherits from the one that
+// starts it; and how many threads there are.
+std::pair<std::vector<std::string>, std::size_t> threadsWithoutNoNewPrivileges(int processId) {
+  std::vector<std::string> unconfined;
+  std::size_t count = 0;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(processId) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks)) {
+    ++count;
+    std::ifstream status(task.path() / "status");
+    std::string name;
+    bool confined = false;
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("Name:")) name = line.substr(line.find_first_not_of(" \t", 5));
+      if (line.starts_with("NoNewPrivs:")) confined = line.ends_with("1");
+    }
+    if (!confined) unconfined.push_back(name);
   }
-  return {};
+  return {unconfined, count};
 }
 
-// Everything the other tests show (the fetch through /etc/hosts, the item on
-// the bus, re-registration) happens after confinement; this shows that it
-// took place.
-TEST_F(EndToEnd, RunsConfinedOnceStarted) {
+int kernelLandlockAbi() {
+  const long abi = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+  return abi < 0 ? 0 : static_cast<int>(abi);
+}
+
+// quillbar confines itself before it starts a thread, so every thread it
+// has once the price shows (GDBus's, GLib's, libcurl's) is confined too. The
+// other tests show that everything works confined: the fetch through
+// /etc/hosts, the item on the bus, re-registration.
+TEST_F(EndToEnd, RunsConfinedInEveryThreadAndSaysNothingWhenTheKernelConfinesEverything) {
   startWith("good");
   ASSERT_TRUE(labelBecomes("Quillar: $3.42"));
-  EXPECT_EQ(statusField(quillbar->pid(), "NoNewPrivs"), "1");
-  const auto lines = quillbar->errorTexts();
-  const bool saysWhatFellShort = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
-    return line.find("confined by Landlock") != std::string::npos;
-  });
-  // The line comes only when the kernel could not confine everything.
-  if (saysWhatFellShort) {
-    EXPECT_THAT(lines, ::testing::Contains(HasSubstr("TCP connect only to ports 443, 53")));
+  const auto [unconfined, threadCount] = threadsWithoutNoNewPrivileges(quillbar->pid());
+  EXPECT_THAT(unconfined, IsEmpty());
+  EXPECT_GE(threadCount, 3U) << "the main thread, GDBus's and GLib's";
+  // Landlock ABI 6 has all that quillbar asks for; an older kernel's
+  // shortfall is one line.
+  if (kernelLandlockAbi() >= 6) {
+    EXPECT_THAT(quillbar->errorTexts(), IsEmpty());
+  } else {
+    EXPECT_THAT(quillbar->errorTexts(), ElementsAre(::testing::StartsWith("quillbar: not confined: ")));
   }
 }
 

@@ -58,7 +58,7 @@ std::vector<std::string> routeCommand(const char* verb, const RouteCase& row) {
 TEST_F(RouteTableReachabilityTest, OnlyAUsableDefaultRouteOfTheMainTableCounts) {
   ASSERT_EQ(RouteTableReachability::hasDefaultRoute(), false) << "the namespace should start with lo alone";
   for (const RouteCase& row : kRouteCases) {
-    SCOPED_TRACE(row.family + (" " + ::testing::PrintToString(row.route)));
+    SCOPED_TRACE(std::string(row.family) + " " + ::testing::PrintToString(row.route));
     ip(routeCommand("add", row));
     EXPECT_EQ(RouteTableReachability::hasDefaultRoute(), row.reachable) << "right after adding";
     EXPECT_EQ(reachability.isNetworkReachable(), row.reachable);

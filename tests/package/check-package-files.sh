@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks a built quillbar .deb without installing it: its contents, the
-# desktop entries, the user unit, the manual page, and lintian.
+# desktop entries, the AppStream entry, the icon theme, the user unit, the
+# manual page, and lintian.
 # Usage: check-package-files.sh PATH/quillbar_VERSION_ARCH.deb
 set -uo pipefail
 
@@ -16,9 +17,14 @@ tree=$work/tree
 dpkg-deb -x "$deb" "$tree"
 version=$(dpkg-deb -f "$deb" Version)
 
+application_id=org.example.quillbar
+metainfo=usr/share/metainfo/$application_id.metainfo.xml
+icon_theme=usr/share/quillbar/icons
+
 expected_files=(
   usr/bin/quillbar
-  usr/share/applications/quillbar.desktop
+  usr/share/applications/$application_id.desktop
+  "$metainfo"
   usr/share/quillbar/autostart/quillbar.desktop
   usr/lib/systemd/user/quillbar.service
   usr/share/man/man1/quillbar.1.gz
@@ -31,6 +37,9 @@ expected_files=(
   usr/share/icons/hicolor/24x24/apps/quillbar.png
   usr/share/icons/hicolor/32x32/apps/quillbar.png
   usr/share/icons/hicolor/48x48/apps/quillbar.png
+  "$icon_theme/hicolor/index.theme"
+  "$icon_theme/hicolor/scalable/apps/quillbar.svg"
+  "$icon_theme/hicolor/48x48/apps/quillbar.png"
 )
 
 has_expected_files() {
@@ -40,7 +49,45 @@ has_expected_files() {
   done
   # Starting at login is each user's choice, never the package's.
   [ ! -e "$tree/etc/xdg/autostart" ] || { echo "installs into /etc/xdg/autostart"; missing=1; }
+  # That index belongs to the system's hicolor theme.
+  [ ! -e "$tree/usr/share/icons/hicolor/index.theme" ] || { echo "installs hicolor's own index.theme"; missing=1; }
   return "$missing"
+}
+
+# appstreamcli exits non-zero on any error or warning; both kinds print a
+# line of their own.
+appstream_validates() {
+  local output status=0
+  output=$(appstreamcli validate --no-net "$tree/$metainfo" 2>&1) || status=$?
+  echo "$output"
+  [ "$status" -eq 0 ] && ! grep -qE '^(E|W):' <<<"$output"
+}
+
+# The tree as a software centre's indexer reads it: the entry, its desktop
+# entry by the same id and its icon.
+appstream_tree_validates() {
+  local output status=0
+  output=$(appstreamcli validate-tree --no-net "$tree" 2>&1) || status=$?
+  echo "$output"
+  [ "$status" -eq 0 ] && ! grep -qE '^(E|W):' <<<"$output"
+}
+
+# metainfo_value SED-PATTERN: the first match's group in the AppStream entry.
+metainfo_value() { sed -n "s|$1|\\1|p" "$tree/$metainfo" | head -n 1; }
+
+metainfo_matches_package() {
+  local id launchable release release_date changelog_date
+  id=$(metainfo_value '.*<id>\(.*\)</id>.*')
+  launchable=$(metainfo_value '.*<launchable type="desktop-id">\(.*\)</launchable>.*')
+  release=$(metainfo_value '.*<release version="\([^"]*\)".*')
+  release_date=$(metainfo_value '.*<release [^>]*date="\([^"]*\)".*')
+  changelog_date=$(date -u -d "$(zcat "$tree/usr/share/doc/quillbar/changelog.gz" | sed -n 's/^ -- .*>  //p' | head -n 1)" +%F)
+  echo "id $id, launchable $launchable, release $release of $release_date"
+  [ "$launchable" = "$id.desktop" ] || { echo "launchable is not the id's desktop entry"; return 1; }
+  [ -f "$tree/usr/share/applications/$id.desktop" ] || { echo "no desktop entry $id.desktop"; return 1; }
+  grep -qx '    <binary>quillbar</binary>' "$tree/$metainfo" || { echo "provides no binary quillbar"; return 1; }
+  [ "$release" = "$version" ] || { echo "newest release is $release, package is $version"; return 1; }
+  [ "$release_date" = "$changelog_date" ] || { echo "released $release_date, changelog says $changelog_date"; return 1; }
 }
 
 # The unit names /usr/bin/quillbar; before installing, point a copy at the
@@ -96,7 +143,7 @@ lintian_accepts() {
 }
 
 check "package holds quillbar's files" has_expected_files
-check "desktop entry validates" silent desktop-file-validate "$tree/usr/share/applications/quillbar.desktop"
+check "desktop entry validates" silent desktop-file-validate "$tree/usr/share/applications/$application_id.desktop"
 check "autostart entry validates" silent desktop-file-validate "$tree/usr/share/quillbar/autostart/quillbar.desktop"
 check "user unit verifies" verify_unit
 check "user unit is sandboxed" unit_exposure
@@ -104,5 +151,10 @@ check "manual page renders without warnings" manual_page_renders
 check "program is stripped and executable" program_is_stripped_and_executable
 check "dependencies come from the linked libraries" depends_on_shared_libraries
 check "changelog names the package version" changelog_matches_version
+check "AppStream entry validates without errors or warnings" appstream_validates
+check "AppStream tree validates without errors or warnings" appstream_tree_validates
+check "AppStream entry names the desktop entry, the program and this release" metainfo_matches_package
+check "icon theme folder is a complete theme GTK looks the icon up in" \
+  "$here/look-up-icon-by-name.py" "$tree/$icon_theme"
 check "lintian reports no errors" lintian_accepts
 finish

@@ -37,6 +37,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' >"$work/files"
 
+# The README's package recipe, configured afresh, looks for the program's own
+# libraries only: nothing of the tests or benchmarks.
+package_recipe_needs_only_program_libraries() {
+  cmake -S "$repo" -B "$work/recipe" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLBAR_BUILD_TESTS=OFF \
+    >"$work/recipe.log" 2>&1 || { tail -n 20 "$work/recipe.log"; return 1; }
+  local found
+  found=$(grep -E '^(GTest|GMock|benchmark|ZLIB|Threads)[A-Za-z_]*:' "$work/recipe/CMakeCache.txt")
+  [ -z "$found" ] || { echo "looked for: $found"; return 1; }
+}
+check "the package recipe looks for no test or benchmark library" package_recipe_needs_only_program_libraries
+
 check "package files pass their validators" "$here/check-package-files.sh" "$deb"
 
 installs_with_apt() {
@@ -53,6 +64,15 @@ installed_files_in_place() {
   return "$missing"
 }
 check "installed files are in place" installed_files_in_place
+
+# Nothing of the machine that built it: neither the source nor the build
+# folder's path, in any string of the program.
+installed_program_names_no_build_path() {
+  local found
+  found=$(strings -a /usr/bin/quillbar | grep -F -e "$repo" -e "$(realpath "$build")" -e "$build")
+  [ -z "$found" ] || { echo "$found"; return 1; }
+}
+check "installed program carries no build path" installed_program_names_no_build_path
 
 # With the program and manual page installed, the unit verifies unchanged.
 installed_unit_verifies() {
@@ -85,6 +105,7 @@ installed_unit_runs_in_session() {
   cat "$work/unit.log"
   local expected
   for expected in 'unit running: active/running exe=/usr/bin/quillbar CapBnd:0000000000000000 ' \
+    "unit icon theme: '/usr/share/quillbar/icons'" \
     'unit restarted: active/running restarts=1' 'unit stopped: inactive result=success status=0'; do
     grep -qF -- "[quillbar stdout] $expected" "$work/unit.log" || { echo "not seen: '$expected'"; return 1; }
   done
@@ -92,6 +113,9 @@ installed_unit_runs_in_session() {
   [ "$(grep -cxF 'label: Quillar: $3.42' "$work/unit.log")" -ge 2 ] || { echo "the price was not shown twice"; return 1; }
 }
 check "installed user unit runs quillbar in a session" installed_unit_runs_in_session
+
+# The folder the running program names is a theme in which GTK finds the icon.
+check "installed icon theme is one GTK looks the icon up in" "$here/look-up-icon-by-name.py" /usr/share/quillbar/icons
 
 removes_cleanly() {
   "${apt[@]}" remove quillbar >"$work/remove.log" 2>&1 || { tail -n 20 "$work/remove.log"; return 1; }

@@ -6,6 +6,7 @@
 # session target, and prints one "unit ..." line for each thing it sees:
 #   unit running ...   the unit's state and its process's confinement (the
 #                      empty capability bounding set is the unit's doing)
+#   unit icon theme .. the folder the item names as its IconThemePath
 #   unit restarted ... the unit's state after its process was killed
 #   unit stopped ...   the unit's state after the session target stopped
 # The caller checks these lines and the label the viewer prints.
@@ -51,10 +52,12 @@ systemctl --user enable quillbar.service
 systemctl --user start test-session.target
 
 unit() { systemctl --user show -p "$1" --value quillbar.service; }
-label() {
+# item_property NAME: the item's property as gdbus prints it.
+item_property() {
   gdbus call --session --dest "org.kde.StatusNotifierItem-$(unit MainPID)-1" --object-path /StatusNotifierItem \
-    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem XAyatanaLabel
+    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem "$1"
 }
+label() { item_property XAyatanaLabel; }
 price_shown() { label | grep -q "'Quillar: "; }
 wait_for 20 price_shown
 
@@ -62,6 +65,7 @@ pid=$(unit MainPID)
 echo "unit running: $(unit ActiveState)/$(unit SubState)" \
   "exe=$(readlink "/proc/$pid/exe")" \
   "$(awk '$1 == "CapBnd:" || $1 == "NoNewPrivs:" || $1 == "Seccomp:" { printf "%s%s ", $1, $2 }' "/proc/$pid/status")"
+echo "unit icon theme: $(item_property IconThemePath | sed -n "s/^(<\(.*\)>,)$/\1/p")"
 
 # A crash is restarted (Restart=on-failure), after RestartSec=.
 kill -KILL "$pid"

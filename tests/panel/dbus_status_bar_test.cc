@@ -24,7 +24,7 @@ TEST(DbusStatusBar, WithoutASessionBusSaysWhyInOneLineAndGivesNoItem) {
             "file or directory\n");
 }
 
-TEST(DbusStatusBar, OnABusGivesAStatusNotifierItemWithTheIconsOfThisTree) {
+TEST(DbusStatusBar, OnABusGivesAStatusNotifierItemWithTheIconThemeBesideTheProgram) {
   PrivateSessionBus bus;
   auto connection = bus.connect();
   DbusStatusBar statusBar(connection.get());
@@ -36,8 +36,9 @@ TEST(DbusStatusBar, OnABusGivesAStatusNotifierItemWithTheIconsOfThisTree) {
       panel.property(g_dbus_connection_get_unique_name(connection.get()), names::status_notifier_item::kObjectPath,
                      names::status_notifier_item::kInterface, names::status_notifier_item::kPropertyIconThemePath);
   ASSERT_TRUE(path.ok()) << path.errorMessage;
-  // Run from the build tree, with no share/icons beside it.
-  EXPECT_STREQ(g_variant_get_string(path.value.get(), nullptr), QUILLBAR_SOURCE_ICONS_DIR);
+  // A test program has no icon theme beside it, and the source tree's is
+  // never named.
+  EXPECT_STREQ(g_variant_get_string(path.value.get(), nullptr), "");
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include "platform/linux/network/curl_http_client.h"
 #include "platform/linux/network/route_table_reachability.h"
 #include "platform/linux/panel/dbus_status_bar.h"
-#include "platform/linux/panel/icon_theme_path.h"
 #include "platform/linux/problem_report.h"
 #include "platform/linux/session_bus.h"
 #include "platform/linux/text_bar/text_status_bar.h"
@@ -41,12 +40,14 @@ constexpr std::uint16_t kApiPort = 443;
 const char* environmentVariable(const char* name) { return std::getenv(name); }
 
 // In place of an app sandbox: from here on the process can read only what
-// it still needs, write and execute nothing, and connect only to the API.
-// Says on standard error what the kernel would not confine.
-void confineAfterStartUp() {
-  auto policy = defaultConfinementPolicy(environmentVariable, kApiPort, runningIconThemePath());
-  ConfinementReport report = confineProcess(policy);
-  if (!report.complete()) reportProblem(report.text());
+// it needs, write and execute nothing, and connect only to the API and the
+// session bus. Done while the process has one thread, so that every thread
+// started later (GDBus's, GLib's, libcurl's resolver) inherits it. Says on
+// standard error what the kernel would not confine.
+void confineFromTheStart() {
+  if (const Done confined = confineProcess(defaultConfinementPolicy(environmentVariable, kApiPort)); !confined) {
+    reportProblem(confined.failure().reason);
+  }
 }
 
 // Runs the delegate until Quit, a signal or a failure. afterLoop runs as soon
@@ -62,7 +63,6 @@ int runDelegate(MainLoopApplication& application, quillbar::platform::StatusBar&
   auto delegate = quillbar::AppDelegate::create(
       {statusBar, timers, application, reachability, httpClient, outputLines, textFormatting});
   delegate->applicationDidFinishLaunching();
-  confineAfterStartUp();
   application.endOnTerminationSignals();
   int exitStatus = application.run();
   delegate->applicationWillTerminate();
@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kRun:
       break;
   }
+  confineFromTheStart();
   // A write to a pipe whose reader is gone fails with EPIPE instead of
   // killing the process: a text bar that closes is an ordinary end.
   std::signal(SIGPIPE, SIG_IGN);

@@ -10,7 +10,7 @@ using namespace std::chrono_literals;
 
 std::vector<std::string> complaints(const ChildProcess& process) {
   std::vector<std::string> lines = process.errorTexts();
-  std::erase_if(lines, [](const std::string& line) { return line.rfind("quillbar: confined by", 0) == 0; });
+  std::erase_if(lines, [](const std::string& line) { return line.rfind("quillbar: not confined: ", 0) == 0; });
   return lines;
 }
 

@@ -18,8 +18,8 @@ namespace quillbar::testing {
 inline const std::vector<std::string> kFirstMenu{"Developer: Brannoch", "---", "Quit"};
 inline const std::vector<std::string> kFailureLines{"data pull failed", "nil"};
 
-// What quillbar wrote on standard error besides the one line on how far the
-// kernel let it confine itself.
+// What quillbar wrote on standard error besides the one line on what the
+// kernel did not let it confine, if it could not confine everything.
 std::vector<std::string> complaints(const ChildProcess& process);
 std::vector<std::string> firstLines(std::vector<std::string> lines, std::size_t count);
 

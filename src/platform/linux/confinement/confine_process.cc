@@ -1,112 +1,132 @@
 #include "platform/linux/confinement/confine_process.h"
 
 #include <sys/prctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <iterator>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "platform/linux/confinement/landlock_ruleset.h"
-#include "platform/linux/confinement/sibling_thread_confinement.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-std::string because(const char* what, int error) { return std::string(what) + " (" + std::strerror(error) + ")"; }
+// What could not be confined: each a Failure saying what and why.
+using Shortfalls = std::vector<Failure>;
 
-std::string abiLacks(int abi, const char* what, const char* feature) {
-  return std::string(what) + " (Landlock ABI " + std::to_string(abi) + " has no " + feature + ")";
+Failure because(const std::string& what, const Failure& why) {
+  return {what + " (" + why.reason + ")", why.systemError};
 }
 
-void setNoNewPrivileges(ConfinementReport& report) {
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0) {
-    report.noNewPrivileges = true;
-  } else {
-    report.shortfalls.push_back(because("no-new-privileges", errno));
+// One line of all the shortfalls, with the first system error among them.
+Done asResult(const Shortfalls& shortfalls) {
+  if (shortfalls.empty()) return {};
+  Failure joined{"not confined: ", 0};
+  for (const Failure& shortfall : shortfalls) {
+    if (&shortfall != &shortfalls.front()) joined.reason += "; ";
+    joined.reason += shortfall.reason;
+    if (joined.systemError == 0) joined.systemError = shortfall.systemError;
+  }
+  return joined;
+}
+
+constexpr const char* kEverything = "files and TCP connections";
+
+std::string abiLacks(int abi, const char* feature) {
+  return "Landlock ABI " + std::to_string(abi) + " has no " + feature;
+}
+
+void setNoNewPrivileges(Shortfalls& shortfalls) {
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+    const int error = errno;
+    shortfalls.push_back(because("no-new-privileges", Failure{std::strerror(error), error}));
   }
 }
 
-void addPathRules(LandlockRuleset& ruleset, const ConfinementPolicy& policy, ConfinementReport& report) {
-  for (const auto& path : policy.readOnlyBeneath) {
-    // A path that is missing or cannot be opened only makes the sandbox stricter.
-    if (ruleset.allowReadingBeneath(path) == 0) ++report.readOnlyPathCount;
+// The names of the process's threads other than the calling one.
+std::vector<std::string> otherThreadNames() {
+  std::vector<std::string> names;
+  std::error_code unreadable;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", unreadable)) {
+    if (task.path().filename() == std::to_string(gettid())) continue;
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    names.push_back("'" + name + "'");
+  }
+  return names;
+}
+
+// Before ABI 8 restricting self reaches the calling thread and those it
+// starts later, never threads that already run.
+void noteThreadsLeftOut(int abi, Shortfalls& shortfalls) {
+  if (abi >= landlock_abi::kThreadSync) return;
+  const std::vector<std::string> names = otherThreadNames();
+  if (names.empty()) return;
+  std::string list;
+  for (const auto& name : names) list += (list.empty() ? "" : ", ") + name;
+  shortfalls.push_back({"threads started before it: " + list + " (" + abiLacks(abi, "thread synchronisation") + ")"});
+}
+
+std::uint64_t wantedScopes(const ConfinementPolicy& policy) {
+  return LANDLOCK_SCOPE_SIGNAL | (policy.abstractUnixSocketsReachable ? 0 : LANDLOCK_SCOPE_ABSTRACT_UNIX_SOCKET);
+}
+
+// What the policy asks for that the ABI cannot do.
+void noteWhatTheAbiLacks(int abi, const ConfinementPolicy& policy, Shortfalls& shortfalls) {
+  if (abi < landlock_abi::kTruncate)
+    shortfalls.push_back({"truncating files (" + abiLacks(abi, "truncate right") + ")"});
+  if (abi < landlock_abi::kNetwork)
+    shortfalls.push_back({"TCP connect and bind (" + abiLacks(abi, "network rules") + ")"});
+  if (abi < landlock_abi::kScoping) {
+    const char* scoped = policy.abstractUnixSocketsReachable ? "signals" : "abstract unix sockets and signals";
+    shortfalls.push_back({std::string(scoped) + " (" + abiLacks(abi, "scoping") + ")"});
   }
 }
 
-void addPortRules(LandlockRuleset& ruleset, const ConfinementPolicy& policy, ConfinementReport& report) {
-  if (report.usedAbi < landlock_abi::network) {
-    report.shortfalls.push_back(abiLacks(report.usedAbi, "TCP connect and bind", "network rules"));
+void addRules(LandlockRuleset& ruleset, int abi, const ConfinementPolicy& policy) {
+  // A path that is missing or cannot be opened only makes the confinement
+  // stricter; so does a port rule the kernel refuses.
+  for (const auto& path : policy.readOnlyBeneath) static_cast<void>(ruleset.allowReadingBeneath(path));
+  if (abi < landlock_abi::kNetwork) return;
+  for (const auto port : policy.allowedConnectPorts) static_cast<void>(ruleset.allowConnectingTo(port));
+}
+
+void enforceLandlock(int abi, const ConfinementPolicy& policy, Shortfalls& shortfalls) {
+  Result<LandlockRuleset> created = LandlockRuleset::create(abi, wantedScopes(policy));
+  if (!created) {
+    shortfalls.push_back(because(kEverything, created.failure()));
     return;
   }
-  report.networkConfined = true;
-  for (const auto port : policy.allowedConnectPorts) {
-    const bool known =
-        std::find(report.connectPorts.begin(), report.connectPorts.end(), port) != report.connectPorts.end();
-    if (!known && ruleset.allowConnectingTo(port) == 0) report.connectPorts.push_back(port);
-  }
-}
-
-void noteScoping(ConfinementReport& report) {
-  report.scoped = report.usedAbi >= landlock_abi::scoping;
-  if (!report.scoped)
-    report.shortfalls.push_back(abiLacks(report.usedAbi, "abstract unix sockets and signals", "scoping"));
-}
-
-int otherThreadCount() {
-  std::error_code error;
-  const std::filesystem::directory_iterator tasks("/proc/self/task", error);
-  return static_cast<int>(std::distance(begin(tasks), end(tasks))) - 1;
-}
-
-// From ABI 8 restricting self reaches every thread; before, each other
-// thread must restrict itself.
-void confineOtherThreads(LandlockRuleset& ruleset, ConfinementReport& report) {
-  if (report.usedAbi >= landlock_abi::threadSync) {
-    report.confinedThreadCount += otherThreadCount();
+  LandlockRuleset& ruleset = created.value();
+  addRules(ruleset, abi, policy);
+  noteThreadsLeftOut(abi, shortfalls);
+  if (const Done restricted = ruleset.restrictSelf(); !restricted) {
+    shortfalls.push_back(because(kEverything, restricted.failure()));
     return;
   }
-  auto outcome = confineSiblingThreads(ruleset.descriptor());
-  report.confinedThreadCount += outcome.confined;
-  for (auto& thread : outcome.leftUnconfined) report.shortfalls.push_back(std::move(thread));
-  if (outcome.signalsPending) ruleset.keepOpenForever();
-}
-
-void enforceLandlock(const ConfinementPolicy& policy, ConfinementReport& report) {
-  LandlockRuleset ruleset(report.usedAbi);
-  if (ruleset.creationError() != 0) {
-    report.shortfalls.push_back(because("Landlock ruleset", ruleset.creationError()));
-    return;
-  }
-  addPathRules(ruleset, policy, report);
-  addPortRules(ruleset, policy, report);
-  noteScoping(report);
-  confineOtherThreads(ruleset, report);
-  if (const int error = ruleset.restrictSelf(); error != 0) {
-    report.shortfalls.push_back(because("Landlock restriction", error));
-    return;
-  }
-  report.landlockEnforced = true;
-  ++report.confinedThreadCount;
+  noteWhatTheAbiLacks(abi, policy, shortfalls);
 }
 
 }  // namespace
 
-ConfinementReport confineProcess(const ConfinementPolicy& policy, int highestAbi) {
-  ConfinementReport report;
-  setNoNewPrivileges(report);
-  const KernelLandlock kernel = LandlockRuleset::kernelLandlock();
-  report.kernelAbi = kernel.abi;
-  report.usedAbi = std::min({kernel.abi, highestAbi, landlock_abi::latestKnown});
-  if (kernel.abi == 0) {
-    report.shortfalls.push_back(because("files and network: no Landlock", kernel.error));
-  } else if (report.usedAbi < landlock_abi::first) {
-    report.shortfalls.push_back("files and network: Landlock not used");
+Done confineProcess(const ConfinementPolicy& policy, int highestAbi) {
+  Shortfalls shortfalls;
+  setNoNewPrivileges(shortfalls);
+  const Result<int> kernelAbi = LandlockRuleset::kernelAbi();
+  if (!kernelAbi) {
+    shortfalls.push_back(because(kEverything, kernelAbi.failure()));
+  } else if (const int abi = std::min({kernelAbi.value(), highestAbi, landlock_abi::kLatestKnown});
+             abi < landlock_abi::kFirst) {
+    shortfalls.push_back({std::string(kEverything) + " (Landlock not used)"});
   } else {
-    enforceLandlock(policy, report);
+    enforceLandlock(abi, policy, shortfalls);
   }
-  return report;
+  return asResult(shortfalls);
 }
 
 }  // namespace quillbar::platform::linux_desktop

@@ -7,13 +7,18 @@
 namespace quillbar::platform::linux_desktop {
 
 // What the confined process may still do; everything else Landlock knows of
-// is denied: writing, creating, removing, executing, TCP bind.
+// is denied: writing, creating, removing, executing, TCP bind, signals to
+// processes outside the confinement.
 struct ConfinementPolicy {
   // Files and directory trees that stay readable. A path that does not exist
   // is skipped.
   std::vector<std::filesystem::path> readOnlyBeneath;
   // The only TCP ports that connect() may reach, on any address.
   std::vector<std::uint16_t> allowedConnectPorts;
+  // Whether new connections to abstract unix sockets made outside the
+  // confinement stay possible. A session bus may listen on one, and Landlock
+  // can scope them only all at once.
+  bool abstractUnixSocketsReachable = false;
 };
 
 }  // namespace quillbar::platform::linux_desktop

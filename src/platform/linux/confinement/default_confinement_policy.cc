@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/linux/confinement/bus_address_needs.h"
 #include "platform/linux/confinement/proxy_port.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
 
 // libcurl's TLS trust store and OpenSSL's configuration.
-const char* const certificateAuthorityStore[] = {
+const char* const kCertificateAuthorityStore[] = {
     "/etc/ssl/certs",
     "/usr/share/ca-certificates",
     "/etc/ssl/openssl.cnf",
@@ -16,14 +17,14 @@ const char* const certificateAuthorityStore[] = {
 };
 
 // What getaddrinfo and the time functions read.
-const char* const nameServiceAndTimeFiles[] = {
+const char* const kNameServiceAndTimeFiles[] = {
     "/etc/hosts",    "/etc/resolv.conf", "/etc/nsswitch.conf", "/etc/gai.conf",       "/etc/host.conf",
     "/etc/services", "/etc/localtime",   "/etc/timezone",      "/usr/share/zoneinfo",
 };
 
 // Shared libraries that may be opened late (NSS modules, GIO modules, gconv),
 // the loader's cache that finds them, and ICU's data.
-const char* const libraryDirectories[] = {
+const char* const kLibraryDirectories[] = {
     "/usr/lib", "/lib", "/usr/lib64", "/lib64", "/usr/local/lib", "/etc/ld.so.cache", "/usr/share/icu",
 };
 
@@ -36,18 +37,35 @@ void addPort(ConfinementPolicy& policy, std::uint16_t port) {
   if (std::find(ports.begin(), ports.end(), port) == ports.end()) ports.push_back(port);
 }
 
+// The session bus is connected after the confinement, to whatever address
+// the environment names.
+void addSessionBusNeeds(ConfinementPolicy& policy, const EnvironmentLookup& environment) {
+  const char* address = environment("DBUS_SESSION_BUS_ADDRESS");
+  if (address == nullptr) return;  // GDBus then takes $XDG_RUNTIME_DIR/bus, a unix:path= socket
+  const BusAddressNeeds needs = busAddressNeeds(address);
+  for (const auto port : needs.tcpPorts) addPort(policy, port);
+  for (const auto& file : needs.readableFiles) policy.readOnlyBeneath.push_back(file);
+  // GDBus looks up the DBUS_COOKIE_SHA1 cookie of a TCP bus there.
+  const char* home = environment("HOME");
+  if (!needs.tcpPorts.empty() && home != nullptr && *home == '/') {
+    policy.readOnlyBeneath.push_back(std::filesystem::path(home) / ".dbus-keyrings");
+  }
+  policy.abstractUnixSocketsReachable = needs.abstractUnixSocket;
+}
+
 }  // namespace
 
 ConfinementPolicy defaultConfinementPolicy(const EnvironmentLookup& environment, std::uint16_t apiPort,
-                                           const std::filesystem::path& dataDirectory) {
+                                           const std::vector<std::filesystem::path>& extraReadable) {
   ConfinementPolicy policy;
-  addPaths(policy, certificateAuthorityStore);
-  addPaths(policy, nameServiceAndTimeFiles);
-  addPaths(policy, libraryDirectories);
-  if (!dataDirectory.empty()) policy.readOnlyBeneath.push_back(dataDirectory);
+  addPaths(policy, kCertificateAuthorityStore);
+  addPaths(policy, kNameServiceAndTimeFiles);
+  addPaths(policy, kLibraryDirectories);
+  policy.readOnlyBeneath.insert(policy.readOnlyBeneath.end(), extraReadable.begin(), extraReadable.end());
   addPort(policy, apiPort);
-  addPort(policy, domainNameServicePort);
+  addPort(policy, kDomainNameServicePort);
   if (const auto proxyPort = proxyPortFromEnvironment(environment)) addPort(policy, *proxyPort);
+  addSessionBusNeeds(policy, environment);
   return policy;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "platform/linux/confinement/confinement_policy.h"
 #include "platform/linux/environment_lookup.h"
@@ -9,13 +10,15 @@
 namespace quillbar::platform::linux_desktop {
 
 // The DNS port, for the resolver's fallback to TCP.
-inline constexpr std::uint16_t domainNameServicePort = 53;
+inline constexpr std::uint16_t kDomainNameServicePort = 53;
 
-// quillbar's policy once it has started: read the CA store, the name-service,
-// resolver and time-zone files, the shared libraries (for NSS modules and
-// other late dlopen) and its own data directory; connect to the API's port,
-// DNS over TCP and the proxy that the environment names for libcurl.
+// quillbar's policy from its first instruction on: read the CA store, the
+// name-service, resolver and time-zone files, the shared libraries (for NSS
+// modules and other late dlopen) and the extra paths given (such as the trust
+// store the HTTPS client picked); connect to the API's port, DNS over TCP,
+// the proxy that the environment names for libcurl, and whatever the session
+// bus address in the environment needs.
 ConfinementPolicy defaultConfinementPolicy(const EnvironmentLookup& environment, std::uint16_t apiPort,
-                                           const std::filesystem::path& dataDirectory);
+                                           const std::vector<std::filesystem::path>& extraReadable = {});
 
 }  // namespace quillbar::platform::linux_desktop

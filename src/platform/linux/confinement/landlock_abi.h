@@ -32,19 +32,19 @@ namespace quillbar::platform::linux_desktop {
 
 // The Landlock ABI versions that brought what the confinement uses.
 namespace landlock_abi {
-inline constexpr int first = 1;
-inline constexpr int refer = 2;
-inline constexpr int truncate = 3;
-inline constexpr int network = 4;
-inline constexpr int deviceIoctl = 5;
-inline constexpr int scoping = 6;
-inline constexpr int threadSync = 8;
+inline constexpr int kFirst = 1;
+inline constexpr int kRefer = 2;
+inline constexpr int kTruncate = 3;
+inline constexpr int kNetwork = 4;
+inline constexpr int kDeviceIoctl = 5;
+inline constexpr int kScoping = 6;
+inline constexpr int kThreadSync = 8;
 // Newer ABIs are used as this one: their extra rights are left unhandled.
-inline constexpr int latestKnown = threadSync;
+inline constexpr int kLatestKnown = kThreadSync;
 }  // namespace landlock_abi
 
 // The rule type of a TCP port rule (an enum, not a macro, in newer headers).
-inline constexpr int landlockRuleNetworkPort = 2;
+inline constexpr int kLandlockRuleNetworkPort = 2;
 
 // The ruleset attribute of ABI 6; older kernels take a shorter prefix of it.
 struct LandlockRulesetAttributes {
@@ -59,15 +59,16 @@ struct LandlockNetworkPortRule {
   std::uint64_t port = 0;
 };
 
-inline constexpr std::uint64_t landlockReadAccess = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
+inline constexpr std::uint64_t kLandlockReadAccess = LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_READ_DIR;
 // The rights a rule on a file (not a directory) may grant.
-inline constexpr std::uint64_t landlockFileOnlyAccess = LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE |
-                                                        LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_TRUNCATE |
-                                                        LANDLOCK_ACCESS_FS_IOCTL_DEV;
+inline constexpr std::uint64_t kLandlockFileOnlyAccess = LANDLOCK_ACCESS_FS_EXECUTE | LANDLOCK_ACCESS_FS_WRITE_FILE |
+                                                         LANDLOCK_ACCESS_FS_READ_FILE | LANDLOCK_ACCESS_FS_TRUNCATE |
+                                                         LANDLOCK_ACCESS_FS_IOCTL_DEV;
 
 // Every filesystem right that the ABI knows, so that all are denied unless granted.
 std::uint64_t handledFilesystemAccess(int abi);
 std::uint64_t handledNetworkAccess(int abi);
+// The scopes that the ABI knows: abstract unix sockets and signals from 6 on.
 std::uint64_t scopes(int abi);
 std::uint32_t restrictSelfFlags(int abi);
 // The size of the part of LandlockRulesetAttributes that the ABI knows.

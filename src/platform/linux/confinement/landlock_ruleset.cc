@@ -6,67 +6,85 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/linux/confinement/landlock_abi.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
 
+Failure systemFailure(std::string what) {
+  const int error = errno;
+  return Failure{std::move(what) + ": " + std::strerror(error), error};
+}
+
 // glibc 2.36 has no wrappers for the Landlock calls.
-int errorOf(long result) { return result < 0 ? errno : 0; }
+Done done(long result, const char* what) {
+  if (result < 0) return systemFailure(what);
+  return {};
+}
 
 }  // namespace
 
-KernelLandlock LandlockRuleset::kernelLandlock() {
+Result<int> LandlockRuleset::kernelAbi() {
   const long abi = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
-  if (abi < 0) return {.abi = 0, .error = errno};
-  return {.abi = static_cast<int>(abi), .error = 0};
+  if (abi < 0) return systemFailure("no Landlock");
+  return static_cast<int>(abi);
 }
 
-LandlockRuleset::LandlockRuleset(int abi) : abi_(abi) {
+Result<LandlockRuleset> LandlockRuleset::create(int abi, std::uint64_t scoped) {
   const LandlockRulesetAttributes attributes{
       .handledFilesystemAccess = handledFilesystemAccess(abi),
       .handledNetworkAccess = handledNetworkAccess(abi),
-      .scoped = scopes(abi),
+      .scoped = scoped & scopes(abi),
   };
   const long descriptor = syscall(SYS_landlock_create_ruleset, &attributes, rulesetAttributesSize(abi), 0U);
-  if (descriptor < 0) {
-    creationError_ = errno;
-    return;
-  }
-  descriptor_ = static_cast<int>(descriptor);
+  if (descriptor < 0) return systemFailure("Landlock ruleset");
+  return LandlockRuleset(abi, static_cast<int>(descriptor));
+}
+
+LandlockRuleset::LandlockRuleset(LandlockRuleset&& other) noexcept
+    : abi_(other.abi_), descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+LandlockRuleset& LandlockRuleset::operator=(LandlockRuleset&& other) noexcept {
+  std::swap(abi_, other.abi_);
+  std::swap(descriptor_, other.descriptor_);
+  return *this;
 }
 
 LandlockRuleset::~LandlockRuleset() {
-  if (descriptor_ >= 0 && closesOnDestruction_) close(descriptor_);
+  if (descriptor_ >= 0) close(descriptor_);
 }
 
-int LandlockRuleset::allowReadingBeneath(const std::filesystem::path& path) {
+Done LandlockRuleset::allowReadingBeneath(const std::filesystem::path& path) {
   // O_PATH follows symbolic links, so /lib grants /usr/lib where it links there.
   const int parent = open(path.c_str(), O_PATH | O_CLOEXEC);
-  if (parent < 0) return errno;
+  if (parent < 0) return systemFailure(path.string());
   struct stat status {};
-  int error = errorOf(fstat(parent, &status));
-  if (error == 0) {
+  Done added = done(fstat(parent, &status), path.c_str());
+  if (added) {
     // A rule on a file may grant only file rights: READ_DIR there is EINVAL.
     const std::uint64_t wanted =
-        S_ISDIR(status.st_mode) ? landlockReadAccess : landlockReadAccess & landlockFileOnlyAccess;
+        S_ISDIR(status.st_mode) ? kLandlockReadAccess : kLandlockReadAccess & kLandlockFileOnlyAccess;
     landlock_path_beneath_attr rule{};
     rule.allowed_access = wanted & handledFilesystemAccess(abi_);
     rule.parent_fd = parent;
-    error = errorOf(syscall(SYS_landlock_add_rule, descriptor_, LANDLOCK_RULE_PATH_BENEATH, &rule, 0U));
+    added = done(syscall(SYS_landlock_add_rule, descriptor_, LANDLOCK_RULE_PATH_BENEATH, &rule, 0U), path.c_str());
   }
   close(parent);
-  return error;
+  return added;
 }
 
-int LandlockRuleset::allowConnectingTo(std::uint16_t port) {
+Done LandlockRuleset::allowConnectingTo(std::uint16_t port) {
   const LandlockNetworkPortRule rule{.allowedAccess = LANDLOCK_ACCESS_NET_CONNECT_TCP, .port = port};
-  return errorOf(syscall(SYS_landlock_add_rule, descriptor_, landlockRuleNetworkPort, &rule, 0U));
+  return done(syscall(SYS_landlock_add_rule, descriptor_, kLandlockRuleNetworkPort, &rule, 0U),
+              ("TCP port " + std::to_string(port)).c_str());
 }
 
-int LandlockRuleset::restrictSelf() {
-  return errorOf(syscall(SYS_landlock_restrict_self, descriptor_, restrictSelfFlags(abi_)));
+Done LandlockRuleset::restrictSelf() {
+  return done(syscall(SYS_landlock_restrict_self, descriptor_, restrictSelfFlags(abi_)), "Landlock restriction");
 }
 
 }  // namespace quillbar::platform::linux_desktop

@@ -3,46 +3,38 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/linux/result.h"
+
 namespace quillbar::platform::linux_desktop {
 
-// Whether the running kernel offers Landlock, and at which ABI.
-struct KernelLandlock {
-  int abi = 0;    // 0 when Landlock is missing or disabled
-  int error = 0;  // why, then (errno)
-};
-
 // A Landlock ruleset being built: the kernel object behind a descriptor.
-// Failing calls return an errno value; 0 is success.
 class LandlockRuleset {
  public:
-  static KernelLandlock kernelLandlock();
+  // The running kernel's Landlock ABI, or why it offers none.
+  static Result<int> kernelAbi();
+  // A ruleset that handles every right `abi` knows, so that each is denied
+  // unless a rule grants it, and that scopes what `scoped` names (of those
+  // the ABI knows).
+  static Result<LandlockRuleset> create(int abi, std::uint64_t scoped);
 
-  // Handles every right that `abi` knows, so that each is denied unless a
-  // rule grants it.
-  explicit LandlockRuleset(int abi);
-  ~LandlockRuleset();
+  LandlockRuleset(LandlockRuleset&& other) noexcept;
+  LandlockRuleset& operator=(LandlockRuleset&& other) noexcept;
   LandlockRuleset(const LandlockRuleset&) = delete;
   LandlockRuleset& operator=(const LandlockRuleset&) = delete;
+  ~LandlockRuleset();
 
-  // 0 when the ruleset was made, else why not.
-  int creationError() const { return creationError_; }
-  int descriptor() const { return descriptor_; }
-
-  // Lets the file, or the tree beneath the directory, be read (ENOENT when
-  // the path does not exist).
-  int allowReadingBeneath(const std::filesystem::path& path);
-  int allowConnectingTo(std::uint16_t port);
-  // Confines the calling thread; from ABI 8 on, every thread of the process.
-  int restrictSelf();
-  // Leaves the descriptor open for good: a thread that has yet to take the
-  // confinement signal still needs it.
-  void keepOpenForever() { closesOnDestruction_ = false; }
+  // Lets the file, or the tree beneath the directory, be read.
+  Done allowReadingBeneath(const std::filesystem::path& path);
+  Done allowConnectingTo(std::uint16_t port);
+  // Confines the calling thread, and the threads it starts from then on;
+  // from ABI 8 on, every thread of the process.
+  Done restrictSelf();
 
  private:
+  LandlockRuleset(int abi, int descriptor) : abi_(abi), descriptor_(descriptor) {}
+
   int abi_;
-  int descriptor_ = -1;
-  int creationError_ = 0;
-  bool closesOnDestruction_ = true;
+  int descriptor_;
 };
 
 }  // namespace quillbar::platform::linux_desktop

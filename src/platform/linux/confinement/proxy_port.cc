@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <string>
+
+#include "platform/linux/confinement/tcp_port_number.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
 
 // libcurl's defaults, measured with libcurl 7.88: an http:// proxy without a
 // port is reached on 1080, not 80.
-constexpr std::uint16_t defaultHttpsProxyPort = 443;
-constexpr std::uint16_t defaultOtherProxyPort = 1080;
+constexpr std::uint16_t kDefaultHttpsProxyPort = 443;
+constexpr std::uint16_t kDefaultOtherProxyPort = 1080;
 
 std::string lowercase(std::string_view text) {
   std::string lowered(text);
@@ -21,24 +22,25 @@ std::string lowercase(std::string_view text) {
   return lowered;
 }
 
-constexpr std::string_view schemeSeparator = "://";
+constexpr std::string_view kSchemeSeparator = "://";
 
 // The port for a URL without one; nothing for a scheme that libcurl does not
 // take for a proxy (it then connects nowhere).
 std::optional<std::uint16_t> defaultPortForScheme(std::string_view url) {
-  const auto schemeEnd = url.find(schemeSeparator);
-  if (schemeEnd == std::string_view::npos) return defaultOtherProxyPort;
+  const auto schemeEnd = url.find(kSchemeSeparator);
+  if (schemeEnd == std::string_view::npos) return kDefaultOtherProxyPort;
   const std::string scheme = lowercase(url.substr(0, schemeEnd));
-  if (scheme == "https") return defaultHttpsProxyPort;
-  constexpr std::array otherSchemes{"http", "socks4", "socks4a", "socks5", "socks5h"};
-  if (std::find(otherSchemes.begin(), otherSchemes.end(), scheme) != otherSchemes.end()) return defaultOtherProxyPort;
+  if (scheme == "https") return kDefaultHttpsProxyPort;
+  constexpr std::array kOtherSchemes{"http", "socks4", "socks4a", "socks5", "socks5h"};
+  if (std::find(kOtherSchemes.begin(), kOtherSchemes.end(), scheme) != kOtherSchemes.end())
+    return kDefaultOtherProxyPort;
   return std::nullopt;
 }
 
 // The host and port part of a URL: no scheme, user, path, query or fragment.
 std::string_view hostAndPort(std::string_view url) {
-  if (const auto schemeEnd = url.find(schemeSeparator); schemeEnd != std::string_view::npos) {
-    url.remove_prefix(schemeEnd + schemeSeparator.size());
+  if (const auto schemeEnd = url.find(kSchemeSeparator); schemeEnd != std::string_view::npos) {
+    url.remove_prefix(schemeEnd + kSchemeSeparator.size());
   }
   url = url.substr(0, url.find_first_of("/?#"));
   if (const auto userEnd = url.find('@'); userEnd != std::string_view::npos) url.remove_prefix(userEnd + 1);
@@ -62,13 +64,6 @@ std::optional<std::string_view> portText(std::string_view hostPort) {
   return hostPort.substr(colon + 1);
 }
 
-std::optional<std::uint16_t> parsePort(std::string_view text) {
-  unsigned value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size() || value == 0 || value > 65535) return std::nullopt;
-  return static_cast<std::uint16_t>(value);
-}
-
 }  // namespace
 
 std::optional<std::uint16_t> proxyPortFromUrl(std::string_view url) {
@@ -77,12 +72,12 @@ std::optional<std::uint16_t> proxyPortFromUrl(std::string_view url) {
   if (!defaultPort || !text) return std::nullopt;
   // "host:" with nothing after the colon takes the default, as libcurl does.
   if (text->empty()) return defaultPort;
-  return parsePort(*text);
+  return tcpPortNumber(*text);
 }
 
 std::optional<std::uint16_t> proxyPortFromEnvironment(const EnvironmentLookup& environment) {
-  constexpr std::array names{"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
-  for (const char* name : names) {
+  constexpr std::array kProxyVariables{"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+  for (const char* name : kProxyVariables) {
     const char* value = environment(name);
     if (value != nullptr && *value != '\0') return proxyPortFromUrl(value);
   }

@@ -5,26 +5,28 @@
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-bool holdsOurIcon(const std::filesystem::path& folder) {
+// A host such as GTK reads index.theme to learn which of the theme's folders
+// to search; without it the icon is not found by name.
+bool holdsOurTheme(const std::filesystem::path& folder) {
   std::error_code ignored;
-  return std::filesystem::is_regular_file(folder / "hicolor/scalable/apps/quillbar.svg", ignored);
+  return std::filesystem::is_regular_file(folder / "hicolor/index.theme", ignored) &&
+         std::filesystem::is_regular_file(folder / "hicolor/scalable/apps/quillbar.svg", ignored);
 }
 
 }  // namespace
 
-std::string iconThemePath(const std::filesystem::path& executable, const std::filesystem::path& sourceTreeIcons) {
-  if (!executable.empty()) {
-    std::filesystem::path installed = (executable.parent_path() / ".." / "share" / "icons").lexically_normal();
-    if (holdsOurIcon(installed)) return installed.string();
-  }
-  if (holdsOurIcon(sourceTreeIcons)) return sourceTreeIcons.string();
-  return {};
+std::filesystem::path iconThemeFromExecutableFolder() { return QUILLBAR_ICON_THEME_FROM_EXECUTABLE_FOLDER; }
+
+std::string iconThemePath(const std::filesystem::path& executable) {
+  if (executable.empty()) return {};
+  const std::filesystem::path folder = (executable.parent_path() / iconThemeFromExecutableFolder()).lexically_normal();
+  return holdsOurTheme(folder) ? folder.string() : std::string();
 }
 
 std::string runningIconThemePath() {
   std::error_code unreadable;
-  std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", unreadable);
-  return iconThemePath(unreadable ? std::filesystem::path() : executable, QUILLBAR_SOURCE_ICONS_DIR);
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", unreadable);
+  return unreadable ? std::string() : iconThemePath(executable);
 }
 
 }  // namespace quillbar::platform::linux_desktop

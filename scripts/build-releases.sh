@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the whole tree (program, tools, tests, benchmarks) in Release with
+# each compiler a packager may use, warnings as errors: Debian's GCC with
+# CMake's default generator in build-release-gcc/, and clang 14 with Ninja in
+# build-release-clang/ (or under $QUILLBAR_RELEASE_BUILD_DIR). Optimised
+# builds warn where others do not, so this is what keeps the plain
+#   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build
+# working. Builds only; the tests run on the test command's own build.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+builds=${QUILLBAR_RELEASE_BUILD_DIR:-$here}
+jobs=${QUILLBAR_JOBS:-$(nproc)}
+options=(-DCMAKE_BUILD_TYPE=Release -DQUILLBAR_BUILD_TESTS=ON -DQUILLBAR_BUILD_BENCHMARKS=ON -DQUILLBAR_WERROR=ON)
+
+# build_with NAME C++-COMPILER [GENERATOR OPTION...]
+build_with() {
+  local name=$1 compiler=$2
+  shift 2
+  command -v "$compiler" >/dev/null || { echo "$0: $compiler is missing" >&2; return 1; }
+  echo "== Release with $compiler ($("$compiler" --version | head -n 1))"
+  CXX=$compiler cmake -S "$here" -B "$builds/build-release-$name" "$@" "${options[@]}" >/dev/null
+  cmake --build "$builds/build-release-$name" -j "$jobs" >"$builds/build-release-$name/build.log" 2>&1 ||
+    { tail -n 40 "$builds/build-release-$name/build.log" >&2; return 1; }
+  echo "built in $builds/build-release-$name"
+}
+
+build_with gcc g++
+build_with clang clang++-14 -G Ninja
