@@ -3,7 +3,9 @@
 // connects to the session bus (which starts GDBus's worker thread), holds
 // libcurl's global state and one multi handle, makes one ICU currency
 // formatter and formats one price — then idles on the GLib main loop until
-// SIGTERM or SIGINT. It fetches nothing and exports nothing.
+// SIGTERM or SIGINT, waking on the same 2-s tick as quillbar's retry timer
+// (a CLOCK_BOOTTIME timerfd watched by the GLib loop, read at each tick) and
+// doing nothing else in it. It fetches nothing and exports nothing.
 //
 // Prints "ready" on standard output once all of that is done.
 
@@ -14,12 +16,34 @@
 #include <unicode/numfmt.h>
 #include <unicode/unistr.h>
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 namespace {
+
+// quillbar's retry interval.
+constexpr time_t kTickSeconds = 2;
+
+gboolean readTick(gint descriptor, GIOCondition, gpointer) {
+  std::uint64_t expirations = 0;
+  if (read(descriptor, &expirations, sizeof expirations) < 0) return G_SOURCE_CONTINUE;
+  return G_SOURCE_CONTINUE;
+}
+
+// The tick as quillbar's GlibTimers makes it.
+bool startTick() {
+  const int descriptor = timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+  const itimerspec schedule{.it_interval = {kTickSeconds, 0}, .it_value = {kTickSeconds, 0}};
+  if (descriptor < 0 || timerfd_settime(descriptor, 0, &schedule, nullptr) != 0) return false;
+  g_unix_fd_add(descriptor, G_IO_IN, readTick, nullptr);
+  return true;
+}
 
 gboolean quitLoop(gpointer loop) {
   g_main_loop_quit(static_cast<GMainLoop*>(loop));
@@ -67,6 +91,10 @@ int main() {
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   g_unix_signal_add(SIGINT, quitLoop, loop);
   g_unix_signal_add(SIGTERM, quitLoop, loop);
+  if (!startTick()) {
+    std::fprintf(stderr, "bare stack: no timerfd\n");
+    return 1;
+  }
   std::printf("ready\n");
   std::fflush(stdout);
   g_main_loop_run(loop);

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Memory of quillbar once its first price shows, against the bare process
 # with the same stack (quillbar-bench-bare-stack): inside
-# scripts/in-fixture-namespace.sh, RUNS times each, one process at a time,
-# reads /proc/PID/smaps_rollup SETTLE seconds after the price label (for
-# quillbar) or after "ready" (for the bare process).
+# scripts/in-fixture-namespace.sh, RUNS times each, one process at a time
+# and the processes in turn, reads /proc/PID/smaps_rollup SETTLE seconds
+# after the price label (for quillbar) or after "ready" (for the bare
+# process). --quillbar may be given more than once, as NAME=PATH, to compare
+# builds in the same run.
 #
 # Prints one line per process and run, then the medians:
 #   what run rss_kib pss_kib private_kib anon_kib threads fds
@@ -12,20 +14,24 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/process-figures.sh"
 
-quillbar=
+names=()
+paths=()
 bare=
 runs=5
 settle=1
-usage() { echo "usage: $0 --quillbar PATH --bare PATH [--runs N]" >&2; }
+usage() { echo "usage: $0 --quillbar [NAME=]PATH [--quillbar NAME=PATH ...] --bare PATH [--runs N]" >&2; }
 while [ $# -gt 0 ]; do
   case $1 in
-    --quillbar) quillbar=$2; shift 2 ;;
+    --quillbar)
+      if [[ $2 == *=* ]]; then names+=("${2%%=*}"); paths+=("${2#*=}"); else names+=(quillbar); paths+=("$2"); fi
+      shift 2 ;;
     --bare) bare=$2; shift 2 ;;
     --runs) runs=$2; shift 2 ;;
     *) usage; exit 2 ;;
   esac
 done
-if [ ! -x "$quillbar" ] || [ ! -x "$bare" ]; then usage; exit 2; fi
+if [ ${#paths[@]} -eq 0 ] || [ ! -x "$bare" ]; then usage; exit 2; fi
+for path in "${paths[@]}"; do [ -x "$path" ] || { usage; exit 2; }; done
 [ -n "${QUILLBAR_FIXTURE_WORK:-}" ] || { echo "$0: run me under scripts/in-fixture-namespace.sh" >&2; exit 2; }
 
 measured_pid=
@@ -52,12 +58,14 @@ wait_for_ready() {
 
 echo "# what run rss_kib pss_kib private_kib anon_kib threads fds"
 for ((run = 1; run <= runs; run++)); do
-  shown=$(labels_shown "Quillar: ")
-  "$quillbar" >/dev/null 2>&1 &
-  measured_pid=$!
-  wait_for_label_after "Quillar: " "$shown" 20
-  sleep "$settle"
-  measure quillbar "$run"
+  for index in "${!paths[@]}"; do
+    shown=$(labels_shown "Quillar: ")
+    "${paths[index]}" >/dev/null 2>&1 &
+    measured_pid=$!
+    wait_for_label_after "Quillar: " "$shown" 20
+    sleep "$settle"
+    measure "${names[index]}" "$run"
+  done
 
   "$bare" >"$QUILLBAR_FIXTURE_WORK/bare.stdout" 2>&1 &
   measured_pid=$!
@@ -67,7 +75,7 @@ for ((run = 1; run <= runs; run++)); do
   rm -f "$QUILLBAR_FIXTURE_WORK/bare.stdout"
 done
 
-for what in quillbar bare-stack; do
+for what in "${names[@]}" bare-stack; do
   printf 'median %s -' "$what"
   for column in 3 4 5 6 7 8; do
     printf ' %s' "$(awk -v what="$what" -v column="$column" '$1 == what { print $column }' "$results" | median)"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the whole tree (program, tools, tests, benchmarks) in Release with
 # each compiler a packager may use, warnings as errors: Debian's GCC with
-# CMake's default generator in build-release-gcc/, and clang 14 with Ninja in
-# build-release-clang/ (or under $QUILLBAR_RELEASE_BUILD_DIR). Optimised
+# Ninja in build-release-gcc/, and clang 14 with CMake's default generator in
+# build-release-clang/ (or under $QUILLBAR_RELEASE_BUILD_DIR). The test
+# command builds GCC's itself and asks here for clang's alone. Optimised
 # builds warn where others do not, so this is what keeps the plain
 #   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build
 # working. Builds only; the tests run on the test command's own build.
+# Usage: build-releases.sh [gcc] [clang]   (default: both)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -25,5 +27,12 @@ build_with() {
   echo "built in $builds/build-release-$name"
 }
 
-build_with gcc g++
-build_with clang clang++-14 -G Ninja
+compilers=("$@")
+[ ${#compilers[@]} -gt 0 ] || compilers=(gcc clang)
+for compiler in "${compilers[@]}"; do
+  case $compiler in
+    gcc) build_with gcc g++ -G Ninja ;;
+    clang) build_with clang clang++-14 ;;
+    *) echo "usage: $0 [gcc] [clang]" >&2; exit 2 ;;
+  esac
+done

@@ -6,8 +6,9 @@
 # in a network and mount namespace, against the local fixture answering
 # "good", with the stand-in panel on a private session bus. This script is
 # also what that one starts in place of quillbar (see "inside" below); it
-# counts the updates by the menu's LayoutUpdated signals, one per update,
-# then ends quillbar with SIGTERM as a session's end would.
+# counts the updates by the fixture's requests (an answer that changes
+# nothing sends nothing on the bus), then ends quillbar with SIGTERM as a
+# session's end would.
 # Usage: check-leaks.sh [UPDATES]   (default 100). Run as root.
 set -euo pipefail
 
@@ -17,39 +18,32 @@ script=$here/scripts/$(basename "${BASH_SOURCE[0]}")
 # --- inside: started by run-with-fixture.sh as its quillbar, on its bus ---
 if [ "${QUILLBAR_LEAK_CHECK_RESULTS:-}" != "" ]; then
   results=$QUILLBAR_LEAK_CHECK_RESULTS
-  signals=$results/layout-updated.log
-  dbus-monitor --session "type='signal',interface='com.canonical.dbusmenu',member='LayoutUpdated'" >"$signals" &
-  monitor=$!
-  sleep 0.3
   valgrind --leak-check=full --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
     --error-exitcode=1 --track-origins=yes --num-callers=30 --log-file="$results/valgrind.log" \
     "$QUILLBAR_LEAK_CHECK_BINARY" &
   quillbar=$!
-  # The menu of the first launch, then one layout per update.
+  # One request at a time: each request after the first means one more
+  # answer was shown.
   wanted=$((QUILLBAR_LEAK_CHECK_UPDATES + 1))
-  layouts=0
+  requests=0
   for _ in $(seq "$((QUILLBAR_LEAK_CHECK_TIMEOUT * 10))"); do
-    layouts=$(grep -c 'member=LayoutUpdated' "$signals" || true)
-    [ "$layouts" -ge "$wanted" ] && break
+    requests=$(grep -c '^request GET /v1/ticker/quillar/' "$QUILLBAR_FIXTURE_LOG" || true)
+    [ "$requests" -ge "$wanted" ] && break
     kill -0 "$quillbar" 2>/dev/null || break
     sleep 0.1
   done
-  echo "$((layouts > 0 ? layouts - 1 : 0))" >"$results/updates"
+  echo "$((requests > 0 ? requests - 1 : 0))" >"$results/updates"
   kill -TERM "$quillbar" 2>/dev/null || true
   status=0
   wait "$quillbar" || status=$?
   echo "$status" >"$results/status"
-  kill "$monitor" 2>/dev/null || true
-  wait "$monitor" 2>/dev/null || true
   exit "$status"
 fi
 
 # --- outside ---
 updates=${1:-100}
 [ "$(id -u)" -eq 0 ] || { echo "$0: run as root: the run makes a network and mount namespace" >&2; exit 1; }
-for program in valgrind dbus-monitor; do
-  command -v "$program" >/dev/null || { echo "$0: $program is missing: apt-get install valgrind dbus-bin" >&2; exit 1; }
-done
+command -v valgrind >/dev/null || { echo "$0: valgrind is missing: apt-get install valgrind" >&2; exit 1; }
 build=${QUILLBAR_VALGRIND_BUILD_DIR:-$here/build-valgrind}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBAR_BUILD_TESTS=OFF -DQUILLBAR_WERROR=ON \
   -DQUILLBAR_BUILD_BENCHMARKS=OFF -DQUILLBAR_FETCH_INTERVAL_SECONDS=0.1 -DQUILLBAR_RETRY_INTERVAL_SECONDS=0.1 >/dev/null

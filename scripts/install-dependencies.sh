@@ -23,13 +23,17 @@ packages=(
   dpkg-dev file lintian desktop-file-utils appstream python3-gi gir1.2-gtk-3.0 systemd man-db binutils gzip
   # the fuzzer (clang's libFuzzer runtime) and the leak check
   clang-14 libclang-rt-14-dev valgrind
+  # scripts/check-polybar.sh: a real polybar under Xvfb, clicked on and
+  # looked at
+  polybar xvfb xdotool imagemagick fonts-dejavu-core
 )
 # Each host with only what it needs to start here (no recommends): the
 # panel, its tray or indicator plugin, and the window manager or compositor
 # it expects.
 host_packages=(
-  # every host: an X server, the pointer, pictures and reading them
-  xvfb xdotool imagemagick tesseract-ocr x11-xserver-utils fonts-dejavu-core
+  # every host, beside the X server, pointer and pictures above: reading
+  # the pictures, the desktop's colour
+  tesseract-ocr x11-xserver-utils
   # the SVG loader GTK hosts draw their own symbolic icons with
   librsvg2-common
   # XFCE

@@ -32,7 +32,10 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # - its reports go to a file that verbosity=1 makes the runtime open while
 #   starting, before main() and so before the confinement; they are looked
 #   for below.
-printf 'detect_leaks=0:verbosity=1:log_path=%s/quillbar-report\n' "$reports" >"$reports/quillbar.options"
+# The same for the fast-schedule build of it that some end-to-end tests run.
+for program in quillbar quillbar-fast-schedule; do
+  printf 'detect_leaks=0:verbosity=1:log_path=%s/quillbar-report\n' "$reports" >"$reports/$program.options"
+done
 
 # Every kind of test must be there: a build that left one out would pass
 # without running it.

@@ -1,6 +1,10 @@
 #include "platform/linux/icu_text_formatting.h"
 
+#include <glib.h>
+
 #include <cstdlib>
+#include <memory>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,32 +15,74 @@ namespace {
 const MoneyStyle kDollars{.currencyCode = "USD", .maximumFractionDigits = 2};
 constexpr const char* kUpdatePattern = "M/dd/yyyy HH:mm a";
 
-IcuTextFormatting formattingIn(const std::string& locale) {
-  return IcuTextFormatting([locale](const char* name) -> const char* {
+std::unique_ptr<IcuTextFormatting> formattingIn(const std::string& locale) {
+  return std::make_unique<IcuTextFormatting>([locale](const char* name) -> const char* {
     return std::string_view(name) == "LANG" ? locale.c_str() : nullptr;
   });
 }
 
+// Runs what the main loop has to do now, the loading of locale data among it.
+void runIdleWork() {
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+}
+
 struct MoneyCase {
+  const char* name;
   std::string locale;
   double value;
   std::string expected;
 };
 
+void PrintTo(const MoneyCase& row, std::ostream* out) { *out << row.name; }
+
 class FormatMoney : public ::testing::TestWithParam<MoneyCase> {};
 
-// The figure stays in dollars whatever the locale's own currency.
+// The figure stays in dollars whatever the locale's own currency; the text
+// is the same before and after the locale's data was loaded from the loop.
 TEST_P(FormatMoney, WritesDollarsTheLocalesWay) {
-  EXPECT_EQ(formattingIn(GetParam().locale).formatMoney(GetParam().value, kDollars), GetParam().expected);
+  auto formatting = formattingIn(GetParam().locale);
+  EXPECT_EQ(formatting->formatMoney(GetParam().value, kDollars), GetParam().expected) << "at once";
+  auto prepared = formattingIn(GetParam().locale);
+  runIdleWork();
+  EXPECT_EQ(prepared->formatMoney(GetParam().value, kDollars), GetParam().expected) << "once prepared";
+  EXPECT_EQ(formatting->formatMoney(GetParam().value, kDollars), GetParam().expected) << "a second time";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Locales, FormatMoney,
-    ::testing::Values(MoneyCase{"en_US.UTF-8", 3.42, "$3.42"}, MoneyCase{"de_DE.UTF-8", 3.42, "3,42\u00a0$"},
-                      MoneyCase{"ja_JP.UTF-8", 3.42, "$3.42"}, MoneyCase{"en_US.UTF-8", 1234567.891, "$1,234,567.89"},
-                      MoneyCase{"en_US.UTF-8", 0.42195, "$0.42"}, MoneyCase{"en_US.UTF-8", 0.425, "$0.42"},
-                      MoneyCase{"en_US.UTF-8", -1.5, "-$1.50"}, MoneyCase{"C", 3.42, "$\u00a03.42"}),
-    [](const auto& info) { return "Case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Locales, FormatMoney,
+                         ::testing::Values(MoneyCase{"AmericanDollars", "en_US.UTF-8", 3.42, "$3.42"},
+                                           MoneyCase{"GermanDollars", "de_DE.UTF-8", 3.42, "3,42\u00a0$"},
+                                           MoneyCase{"JapaneseDollars", "ja_JP.UTF-8", 3.42, "$3.42"},
+                                           MoneyCase{"Grouping", "en_US.UTF-8", 1234567.891, "$1,234,567.89"},
+                                           MoneyCase{"TwoDigitsAtMost", "en_US.UTF-8", 0.42195, "$0.42"},
+                                           MoneyCase{"HalfEvenRounding", "en_US.UTF-8", 0.425, "$0.42"},
+                                           MoneyCase{"Negative", "en_US.UTF-8", -1.5, "-$1.50"},
+                                           MoneyCase{"PosixLocale", "C", 3.42, "$\u00a03.42"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Each style keeps formatters of its own: a text in one never takes on
+// another's digits or currency.
+TEST(FormatMoneyStyles, EachTextHasItsOwnStyle) {
+  auto formatting = formattingIn("en_US.UTF-8");
+  const MoneyStyle euros{.currencyCode = "EUR", .maximumFractionDigits = 2};
+  const MoneyStyle wholeDollars{.currencyCode = "USD", .maximumFractionDigits = 0};
+  EXPECT_EQ(formatting->formatMoney(3.42, kDollars), "$3.42");
+  EXPECT_EQ(formatting->formatMoney(3.42, euros), "€3.42");
+  EXPECT_EQ(formatting->formatMoney(3.42, wholeDollars), "$3");
+  EXPECT_EQ(formatting->formatMoney(3.42, kDollars), "$3.42");
+}
+
+// The locale is read for every text, as the environment says it then.
+TEST(FormatMoneyLocale, FollowsTheEnvironmentAsItIsWhenTheTextIsMade) {
+  std::string language = "en_US.UTF-8";
+  IcuTextFormatting formatting(
+      [&](const char* name) -> const char* { return std::string_view(name) == "LANG" ? language.c_str() : nullptr; });
+  EXPECT_EQ(formatting.formatMoney(3.42, kDollars), "$3.42");
+  language = "de_DE.UTF-8";
+  EXPECT_EQ(formatting.formatMoney(3.42, kDollars), "3,42\u00a0$");
+  language = "en_US.UTF-8";
+  EXPECT_EQ(formatting.formatMoney(3.42, kDollars), "$3.42");
+}
 
 class FormatDate : public ::testing::Test {
  protected:
@@ -46,8 +92,9 @@ class FormatDate : public ::testing::Test {
 TEST_F(FormatDate, WritesTheDefaultInstantWithTheTwentyFourHourClockAndMarker) {
   setenv("TZ", "UTC", 1);
   auto formatting = formattingIn("en_US.UTF-8");
-  EXPECT_EQ(formatting.formatDate(1514764800, kUpdatePattern), "1/01/2018 00:00 AM");
-  EXPECT_EQ(formatting.formatDate(1514764800 + 13 * 3600 + 5 * 60, kUpdatePattern), "1/01/2018 13:05 PM");
+  EXPECT_EQ(formatting->formatDate(1514764800, kUpdatePattern), "1/01/2018 00:00 AM");
+  runIdleWork();
+  EXPECT_EQ(formatting->formatDate(1514764800 + 13 * 3600 + 5 * 60, kUpdatePattern), "1/01/2018 13:05 PM");
 }
 
 // An abbreviation such as IST names India, Israel and Ireland; the zone
@@ -55,17 +102,17 @@ TEST_F(FormatDate, WritesTheDefaultInstantWithTheTwentyFourHourClockAndMarker) {
 TEST_F(FormatDate, UsesTheCurrentZoneItselfAsItIsWhenTheTextIsMade) {
   auto formatting = formattingIn("en_US.UTF-8");
   setenv("TZ", "Asia/Kolkata", 1);
-  EXPECT_EQ(formatting.formatDate(1514764800, kUpdatePattern), "1/01/2018 05:30 AM");
+  EXPECT_EQ(formatting->formatDate(1514764800, kUpdatePattern), "1/01/2018 05:30 AM");
   setenv("TZ", "Europe/Dublin", 1);
-  EXPECT_EQ(formatting.formatDate(1514764800 + 180 * 86400, kUpdatePattern), "6/30/2018 01:00 AM");
+  EXPECT_EQ(formatting->formatDate(1514764800 + 180 * 86400, kUpdatePattern), "6/30/2018 01:00 AM");
   setenv("TZ", "America/Chicago", 1);
-  EXPECT_EQ(formatting.formatDate(1514764800, kUpdatePattern), "12/31/2017 18:00 PM");
+  EXPECT_EQ(formatting->formatDate(1514764800, kUpdatePattern), "12/31/2017 18:00 PM");
 }
 
 TEST_F(FormatDate, FollowsTheTimeLocale) {
   setenv("TZ", "UTC", 1);
-  EXPECT_EQ(formattingIn("de_DE.UTF-8").formatDate(1514764800, kUpdatePattern), "1/01/2018 00:00 AM");
-  EXPECT_EQ(formattingIn("ja_JP.UTF-8").formatDate(1514764800, kUpdatePattern), "1/01/2018 00:00 午前");
+  EXPECT_EQ(formattingIn("de_DE.UTF-8")->formatDate(1514764800, kUpdatePattern), "1/01/2018 00:00 AM");
+  EXPECT_EQ(formattingIn("ja_JP.UTF-8")->formatDate(1514764800, kUpdatePattern), "1/01/2018 00:00 午前");
 }
 
 }  // namespace

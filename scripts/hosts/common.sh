@@ -5,14 +5,10 @@
 # back from its own screen with tesseract, what it tracks from its watcher.
 
 work=$QUILLBAR_FIXTURE_WORK
-pids=()
-cleanup() {
-  # Newest first, so that nothing outlives what it talks to.
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do wait "${pids[i]}" 2>/dev/null || true; done
-}
-trap cleanup EXIT
+# wait_for, pids and end_started_processes, start_x_server.
+# shellcheck source=../lib/background.sh
+. "$here/scripts/lib/background.sh"
+trap end_started_processes EXIT
 
 # QUILLBAR_HOST_BUS_LOG=yes records the session bus's traffic (dbus-monitor)
 # in bus.log, kept with the other logs when the host fails.
@@ -30,17 +26,6 @@ coin_face='#F6C744'
 # The texts that show the label or the open menu, whatever else the host draws.
 label_text='Quillar: \$3\.42'
 menu_text='Market Cap'
-
-# wait_for SECONDS COMMAND...: retries COMMAND ten times a second until it
-# succeeds or SECONDS have passed.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.1
-  done
-}
 
 # start NAME COMMAND...: runs COMMAND in the background, its output in
 # $work/NAME.log, and ends it with the rest.
@@ -157,10 +142,7 @@ crop_around() {
 # xdotool. GNOME Shell and waybar, on Wayland, define their own host_shoot,
 # host_move, host_click and host_dismiss.
 x_up() {
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  pids+=("$!")
-  wait_for 10 grep -q . "$work/display" || fail "Xvfb did not start"
-  export DISPLAY=:$(cat "$work/display")
+  start_x_server "$work" "$1x24" || fail "Xvfb did not start"
   # Programs the bus starts (panel applets, settings daemons) draw there too.
   dbus-update-activation-environment DISPLAY
 }

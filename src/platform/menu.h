@@ -22,7 +22,9 @@ class MenuEntry {
   MenuEntry(const MenuEntry&) = delete;
   MenuEntry& operator=(const MenuEntry&) = delete;
 
-  // Unique for the life of the process; panels address rows by it.
+  // Unique for the life of the process. The panel numbers the rows it shows
+  // by their places, not by this: a menu rebuilt with new entries keeps the
+  // numbers a host holds.
   std::uint32_t id() const { return id_; }
   const std::string& title() const { return title_; }
   // Tells the menu that holds the entry, if any, so that a panel showing it

@@ -1,4 +1,5 @@
 #include "platform/linux/confinement/default_confinement_policy.h"
+#include "platform/linux/network/trust_store.h"
 #include "support/case_name.h"
 
 #include <gmock/gmock.h>
@@ -40,12 +41,15 @@ TEST(DefaultConfinementPolicy, ReadsTheTrustStoreNameServiceLibrariesAndTheExtra
       defaultConfinementPolicy(environmentWith({}), 443, {"/etc/pki/tls/certs/ca-bundle.crt", "/opt/quillbar/share"})
           .readOnlyBeneath;
   for (const char* needed :
-       {"/etc/ssl/certs", "/usr/share/ca-certificates", "/etc/ssl/openssl.cnf", "/usr/lib/ssl", "/etc/hosts",
-        "/etc/resolv.conf", "/etc/nsswitch.conf", "/etc/gai.conf", "/etc/host.conf", "/etc/services", "/etc/localtime",
-        "/etc/timezone", "/usr/share/zoneinfo", "/usr/share/icu", "/usr/lib", "/lib",
-        "/etc/pki/tls/certs/ca-bundle.crt", "/opt/quillbar/share"}) {
+       {"/etc/ssl/openssl.cnf", "/usr/lib/ssl", "/etc/hosts", "/etc/resolv.conf", "/etc/nsswitch.conf", "/etc/gai.conf",
+        "/etc/host.conf", "/etc/services", "/etc/localtime", "/etc/timezone", "/usr/share/zoneinfo", "/usr/share/icu",
+        "/usr/lib", "/lib", "/etc/pki/tls/certs/ca-bundle.crt", "/opt/quillbar/share"}) {
     EXPECT_THAT(paths, Contains(std::filesystem::path(needed)));
   }
+  // The store the HTTPS client would read, wherever this machine keeps it.
+  const auto trustStore = trustStoreReadPaths(findTrustStore(environmentWith({})));
+  EXPECT_FALSE(trustStore.empty()) << "this machine has no CA store";
+  for (const auto& needed : trustStore) EXPECT_THAT(paths, Contains(needed));
   // Broad trees would let the program read the user's files or the system's secrets.
   for (const char* broad : {"/", "/etc", "/usr", "/home", "/proc", "/tmp", "/run"}) {
     EXPECT_THAT(paths, Not(Contains(std::filesystem::path(broad))));

@@ -192,6 +192,8 @@ int kernelLandlockAbi() {
 // other tests show that everything works confined: the fetch through
 // /etc/hosts, the item on the bus, re-registration.
 TEST_F(EndToEnd, RunsConfinedInEveryThreadAndSaysNothingWhenTheKernelConfinesEverything) {
+  // On a desktop with a panel, so that quillbar has nothing else to say.
+  ASSERT_TRUE(bus->startWatcher());
   startWith("good");
   ASSERT_TRUE(labelBecomes("Quillar: $3.42"));
   const auto [unconfined, threadCount] = threadsWithoutNoNewPrivileges(quillbar->pid());

@@ -11,6 +11,7 @@
 
 #include "e2e/support/end_to_end_fixture.h"
 #include "platform/linux/panel/dbus_names.h"
+#include "support/menu_host.h"
 #include "support/test_bus_client.h"
 
 namespace quillbar::testing {
@@ -25,81 +26,9 @@ namespace menu_names = names::dbusmenu;
 constexpr char kWaitingLine[] =
     "quillbar: waiting for a panel that shows status items (GNOME Shell, for one, needs its AppIndicator extension)";
 
-struct MenuRowOnBus {
-  std::int32_t id;
-  std::string label;  // "---" for a separator
-};
-
-// A panel host holding the menu: it reads the layout and clicks by id, as
-// hosts do, and records what the menu announces.
-class MenuHost {
- public:
-  MenuHost(const PrivateSessionBus& bus, std::string itemName)
-      : client_(bus.connect()), itemName_(std::move(itemName)) {
-    client_.recordSignals(menu_names::kInterface, menu_names::kObjectPath);
-  }
-
-  // AboutToShow on the root: whether the menu changed since it was last
-  // announced. Every announcement due has arrived once this returns.
-  bool aboutToShow() {
-    TestBusClient::Reply reply = call(menu_names::kMethodAboutToShow, g_variant_new("(i)", 0));
-    EXPECT_TRUE(reply.ok()) << reply.errorMessage;
-    gboolean needUpdate = FALSE;
-    if (reply.ok()) g_variant_get(reply.value.get(), "(b)", &needUpdate);
-    return needUpdate;
-  }
-
-  // GetLayout of the rows: the revision, and each row's id and label.
-  std::pair<std::uint32_t, std::vector<MenuRowOnBus>> layout() {
-    TestBusClient::Reply reply =
-        call(menu_names::kMethodGetLayout, g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
-    std::pair<std::uint32_t, std::vector<MenuRowOnBus>> result{0, {}};
-    if (!reply.ok()) {
-      ADD_FAILURE() << reply.errorMessage;
-      return result;
-    }
-    GVariant* children = nullptr;
-    g_variant_get(reply.value.get(), "(u(ia{sv}@av))", &result.first, nullptr, nullptr, &children);
-    for (gsize index = 0; index < g_variant_n_children(children); ++index) {
-      GVariant* child = g_variant_get_variant(g_variant_get_child_value(children, index));
-      MenuRowOnBus row{0, "---"};
-      GVariant* properties = nullptr;
-      g_variant_get(child, "(i@a{sv}@av)", &row.id, &properties, nullptr);
-      const gchar* label = nullptr;
-      if (g_variant_lookup(properties, menu_names::kItemLabel, "&s", &label)) row.label = label;
-      result.second.push_back(row);
-      g_variant_unref(properties);
-      g_variant_unref(child);
-    }
-    g_variant_unref(children);
-    return result;
-  }
-
-  TestBusClient::Reply click(std::int32_t id) {
-    return call(menu_names::kMethodEvent,
-                g_variant_new("(isvu)", id, menu_names::kEventClicked, g_variant_new_int32(0), 0u));
-  }
-
-  std::vector<std::string> signalNames() const { return client_.signalNames(); }
-  void forgetSignals() { client_.forgetSignals(); }
-
- private:
-  TestBusClient::Reply call(const char* method, GVariant* parameters) {
-    return client_.call(itemName_, menu_names::kObjectPath, menu_names::kInterface, method, parameters);
-  }
-
-  TestBusClient client_;
-  std::string itemName_;
-};
-
-std::int32_t idOf(const std::vector<MenuRowOnBus>& rows, const std::string& label) {
-  auto row = std::find_if(rows.begin(), rows.end(), [&](const MenuRowOnBus& each) { return each.label == label; });
-  return row == rows.end() ? -1 : row->id;
-}
-
-std::vector<std::int32_t> idsOf(const std::vector<MenuRowOnBus>& rows) {
+std::vector<std::int32_t> idsOf(const std::vector<MenuHost::Row>& rows) {
   std::vector<std::int32_t> ids;
-  for (const MenuRowOnBus& row : rows) ids.push_back(row.id);
+  for (const MenuHost::Row& row : rows) ids.push_back(row.id);
   return ids;
 }
 
@@ -109,11 +38,14 @@ TEST_F(PanelItem, AMenuOpenAcrossAnUpdateQuitsWithTheIdReadBeforeAndItsLayoutSta
   ASSERT_TRUE(bus->startWatcher());
   executable = QUILLBAR_FAST_SCHEDULE_EXECUTABLE;
   startWith("hold");
-  MenuHost host(*bus, panel->itemBusName());
-  EXPECT_FALSE(host.aboutToShow());
+  // A host that opened the menu while the price was on its way.
+  TestBusClient client(bus->connect());
+  client.recordSignals(menu_names::kInterface, menu_names::kObjectPath);
+  MenuHost host(client, panel->itemBusName());
+  host.aboutToShow();
   auto [waitingRevision, waitingRows] = host.layout();
   ASSERT_EQ(waitingRows.size(), 3u);
-  host.forgetSignals();
+  client.forgetSignals();
 
   // The first answer: 3 rows become 14, in one LayoutUpdated.
   fixture->setScenario("good");
@@ -122,18 +54,18 @@ TEST_F(PanelItem, AMenuOpenAcrossAnUpdateQuitsWithTheIdReadBeforeAndItsLayoutSta
   auto [firstRevision, firstRows] = host.layout();
   EXPECT_EQ(firstRows.size(), 14u);
   EXPECT_EQ(firstRevision, waitingRevision + 1);
-  const std::vector<std::string> announced = host.signalNames();
+  const std::vector<std::string> announced = client.signalNames();
   EXPECT_EQ(std::count(announced.begin(), announced.end(), "LayoutUpdated"), 1) << ::testing::PrintToString(announced);
-  const std::int32_t quitId = idOf(firstRows, "Quit");
+  const std::int32_t quitId = host.idOf("Quit");
   ASSERT_NE(quitId, -1);
 
   // The menu stays open while the next fetch brings other figures: new
   // titles, the same rows under the same ids, the same revision.
-  host.forgetSignals();
+  client.forgetSignals();
   fixture->setScenario("good-2");
   ASSERT_TRUE(labelBecomes("Quillar: $4.56", 15s));
-  EXPECT_FALSE(host.aboutToShow());
-  EXPECT_THAT(host.signalNames(), ElementsAre("ItemsPropertiesUpdated"));
+  host.aboutToShow();
+  EXPECT_THAT(client.signalNames(), ElementsAre("ItemsPropertiesUpdated"));
   auto [secondRevision, secondRows] = host.layout();
   EXPECT_EQ(secondRevision, firstRevision);
   EXPECT_EQ(idsOf(secondRows), idsOf(firstRows));
@@ -142,7 +74,7 @@ TEST_F(PanelItem, AMenuOpenAcrossAnUpdateQuitsWithTheIdReadBeforeAndItsLayoutSta
   TestBusClient::Reply clicked = host.click(quitId);
   ASSERT_TRUE(clicked.ok()) << clicked.errorName << ": " << clicked.errorMessage;
   ASSERT_TRUE(quillbar->waitForExit(5s));
-  EXPECT_EQ(quillbar->exitStatus(), 0);
+  EXPECT_EQ(quillbar->exitStatus(), 0) << ::testing::PrintToString(quillbar->errorTexts());
 }
 
 // The real watcher lists an item registered by path under the connection

@@ -21,12 +21,17 @@ const std::string kWaybarWaiting = R"({"text":"Fetching price...","tooltip":"","
 const std::string kWaybarShowing =
     R"({"text":"Quillar: $3.42","tooltip":"0.00008123 BTC\n\n1h: -0.52%\n24h: 2.17%\n7d: -11.03%\n\n)"
     R"(Market Cap: $1,234,567,890.00\nRank: 7\n\nUpdated: 1/01/2018 00:00 AM","class":"showing"})";
+// The fixture's name of polybar tags as sent, and with each tag's "%{"
+// split by a word joiner.
+const std::string kTagNameLine = "%{A1:touch clicked:}Quil%{F#f00}lar%{A}: $3.42";
+const std::string kInertTagNameLine = "%\u2060{A1:touch clicked:}Quil%\u2060{F#f00}lar%\u2060{A}: $3.42";
 
 // How far the ticker answers take the bar.
 enum class Road {
   Typical,     // held at first, then the good answer
   NoJson,      // an HTML error page, twice
   WrongShape,  // a JSON object, twice
+  TagName,     // the good answer, the coin named with polybar's tags
 };
 
 struct BarCase {
@@ -84,6 +89,11 @@ TEST_P(BarRoad, WritesTheBarLinesOnStandardOutputAndTheFailureLinesOnStandardErr
       startBar(bar.option);
       ASSERT_TRUE(requestsReach(2, 6s));
       break;
+    case Road::TagName:
+      startFixture("tag-name");
+      startBar(bar.option);
+      ASSERT_TRUE(outputReaches(2));
+      break;
   }
   runMainLoopFor(300ms);
   EXPECT_EQ(quillbar->outputTexts(), bar.output);
@@ -102,7 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
         BarCase{"waybar, no JSON", "--bar=waybar", Road::NoJson, {kWaybarWaiting}, kTwoFailures},
         BarCase{"plain, no JSON", "--bar=plain", Road::NoJson, {"Fetching price..."}, kTwoFailures},
         BarCase{"waybar, wrong shape", "--bar=waybar", Road::WrongShape, {kWaybarWaiting}, {}},
-        BarCase{"plain, wrong shape", "--bar=plain", Road::WrongShape, {"Fetching price..."}, {}}),
+        BarCase{"plain, wrong shape", "--bar=plain", Road::WrongShape, {"Fetching price..."}, {}},
+        BarCase{
+            "polybar, a name of tags", "--bar=polybar", Road::TagName, {"Fetching price...", kInertTagNameLine}, {}},
+        BarCase{"plain, a name of tags", "--bar=plain", Road::TagName, {"Fetching price...", kTagNameLine}, {}}),
     DescribedCaseName{});
 
 // How the bar's side ends quillbar.

@@ -7,7 +7,11 @@
 //     one a line with an empty line between sections, and the class
 //     "showing" just when the menu has more than its two closing sections;
 //   - plain: one line of UTF-8 with no control character, the text itself
-//     when it held none.
+//     when it held none;
+//   - polybar: the plain line with word joiners (U+2060) put in and nothing
+//     else changed, none where the plain line holds no "%" and no "{", and
+//     no tag polybar would read: no "%{" anywhere, no "{" at the start and
+//     no "%" at the end, where the module's label could complete one.
 //
 // The input: pieces split at 0xFF bytes (never part of UTF-8). The first is
 // the status text (no text at all for an empty input); each further one is
@@ -172,14 +176,46 @@ void checkWaybarLine(const Input& input, const std::string& line) {
   if (object["class"] != (showing ? "showing" : "waiting")) fail("the class is " + object["class"].dump());
 }
 
+// One line of UTF-8 with no control character in it.
+void expectOneLineOfText(const std::string& line, const char* format) {
+  expectOneLine(line, format);
+  if (!g_utf8_validate_len(line.data(), line.size(), nullptr))
+    fail(std::string("the ") + format + " line is not UTF-8");
+  if (hasControlCharacter(line)) fail(std::string("the ") + format + " line holds a control character");
+}
+
 void checkPlainLine(const Input& input, const std::string& line) {
-  expectOneLine(line, "plain");
-  if (!g_utf8_validate_len(line.data(), line.size(), nullptr)) fail("the plain line is not UTF-8");
-  if (hasControlCharacter(line)) fail("the plain line holds a control character");
+  expectOneLineOfText(line, "plain");
   const std::string received = input.text.value_or("");
   if (showsAsReceived(received) && !hasControlCharacter(received) && line != received) {
     fail("the plain line differs from the text");
   }
+}
+
+// Whether line is plain with nothing but word joiners put in: true only
+// when the walk below finds where they went.
+bool isPlainWithWordJoiners(const std::string& line, const std::string& plain) {
+  static const std::string wordJoiner = "\u2060";
+  std::size_t inPlain = 0;
+  for (std::size_t inLine = 0; inLine < line.size();) {
+    if (inPlain < plain.size() && line[inLine] == plain[inPlain]) {
+      ++inLine;
+      ++inPlain;
+    } else if (line.compare(inLine, wordJoiner.size(), wordJoiner) == 0) {
+      inLine += wordJoiner.size();
+    } else {
+      return false;
+    }
+  }
+  return inPlain == plain.size();
+}
+
+void checkPolybarLine(const std::string& plain, const std::string& line) {
+  expectOneLineOfText(line, "polybar");
+  if (line.find("%{") != std::string::npos) fail("the polybar line holds a tag's start");
+  if (line.starts_with('{') || line.ends_with('%')) fail("the polybar line could complete a tag of its label");
+  if (!isPlainWithWordJoiners(line, plain)) fail("the polybar line is not the plain line with word joiners");
+  if (plain.find_first_of("%{") == std::string::npos && line != plain) fail("the polybar line changed needlessly");
 }
 
 void run(const std::string& data) {
@@ -187,7 +223,9 @@ void run(const std::string& data) {
   const auto menu = menuOf(input.rows);
   const auto content = barContent(input.text, menu.get());
   checkWaybarLine(input, barLine(TextBarFormat::kWaybar, content));
-  checkPlainLine(input, barLine(TextBarFormat::kPlain, content));
+  const std::string plain = barLine(TextBarFormat::kPlain, content);
+  checkPlainLine(input, plain);
+  checkPolybarLine(plain, barLine(TextBarFormat::kPolybar, content));
 }
 
 }  // namespace

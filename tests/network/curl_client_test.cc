@@ -32,7 +32,7 @@ TickerFixtureProcess& CurlClientTest::startFixture(TickerFixtureProcess::Setting
 
 CurlClientTest::Options CurlClientTest::testOptions() {
   Options options;
-  options.caDirectory = TestCertificates::shared().caStore().string();
+  options.trustStore = platform::linux_desktop::TrustStore{{}, TestCertificates::shared().caStore()};
   options.connectTimeout = std::chrono::seconds(5);
   options.totalTimeout = std::chrono::seconds(10);
   return options;

@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "network/curl_client_test.h"
-#include "platform/linux/network/owned_glib_source.h"
+#include "platform/linux/owned_glib_source.h"
 #include "support/run_main_loop_until.h"
 
 namespace quillbar::testing {

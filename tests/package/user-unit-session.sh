@@ -32,16 +32,8 @@ UNIT
 manager=$!
 trap 'kill "$manager" 2>/dev/null; wait' EXIT
 
-# wait_for SECONDS COMMAND...: retries COMMAND ten times a second.
-wait_for() {
-  local tries=$(($1 * 10))
-  shift
-  until "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
-    sleep 0.1
-  done
-}
+# shellcheck source=scripts/lib/background.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/background.sh"
 manager_up() { [[ $(systemctl --user is-system-running) =~ ^(running|degraded)$ ]]; }
 wait_for 20 manager_up || { echo "unit manager did not start"; exit 1; }
 

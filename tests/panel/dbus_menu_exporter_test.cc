@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/linux/panel/dbus_names.h"
+#include "support/menu_host.h"
 #include "support/private_session_bus.h"
 #include "support/run_main_loop_until.h"
 #include "support/test_bus_client.h"
@@ -72,18 +73,11 @@ std::vector<std::string> dumpedRows(const std::string& dump) {
 
 GVariant* clicked(std::int32_t id) { return g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u); }
 
-// One row of GetLayout as a host reads it.
-struct ShownRow {
-  std::int32_t id;
-  std::string label;  // "---" for a separator
-  bool operator==(const ShownRow&) const = default;
-};
+using ShownRow = MenuHost::Row;
 
 class DbusMenuExporterTest : public ::testing::Test {
  protected:
-  TestBusClient::Reply callMenu(const char* method, GVariant* parameters) {
-    return panel.call(exporterName, menu_names::kObjectPath, menu_names::kInterface, method, parameters);
-  }
+  TestBusClient::Reply callMenu(const char* method, GVariant* parameters) { return host.call(method, parameters); }
 
   // GetLayout of everything: the revision and the layout as text.
   std::pair<std::uint32_t, std::string> layout() {
@@ -99,41 +93,8 @@ class DbusMenuExporterTest : public ::testing::Test {
     return {revision, text};
   }
 
-  // The root's children as GetLayout gives them, with their ids.
-  std::vector<ShownRow> shownRows() {
-    TestBusClient::Reply reply =
-        callMenu(menu_names::kMethodGetLayout, g_variant_new("(ii@as)", 0, 1, g_variant_new_strv(nullptr, 0)));
-    std::vector<ShownRow> rows;
-    if (!reply.ok()) {
-      ADD_FAILURE() << reply.errorMessage;
-      return rows;
-    }
-    GVariant* children = nullptr;
-    g_variant_get(reply.value.get(), "(u(ia{sv}@av))", nullptr, nullptr, nullptr, &children);
-    for (gsize index = 0; index < g_variant_n_children(children); ++index) {
-      GVariant* child = g_variant_get_variant(g_variant_get_child_value(children, index));
-      ShownRow row{0, "---"};
-      GVariant* properties = nullptr;
-      g_variant_get(child, "(i@a{sv}@av)", &row.id, &properties, nullptr);
-      const gchar* label = nullptr;
-      const gchar* type = nullptr;
-      g_variant_lookup(properties, "type", "&s", &type);
-      if (type == nullptr) row.label = g_variant_lookup(properties, "label", "&s", &label) ? label : "";
-      rows.push_back(row);
-      g_variant_unref(properties);
-      g_variant_unref(child);
-    }
-    g_variant_unref(children);
-    return rows;
-  }
-
-  std::int32_t idOf(const std::string& label) {
-    for (const ShownRow& row : shownRows()) {
-      if (row.label == label) return row.id;
-    }
-    ADD_FAILURE() << "no row " << label;
-    return -1;
-  }
+  std::vector<ShownRow> shownRows() { return host.layout().second; }
+  std::int32_t idOf(const std::string& label) { return host.idOf(label); }
 
   std::vector<std::uint32_t> layoutUpdatedRevisions() const {
     std::vector<std::uint32_t> revisions;
@@ -148,15 +109,7 @@ class DbusMenuExporterTest : public ::testing::Test {
     return revisions;
   }
 
-  // Whether the menu is as announced; every announcement due is recorded
-  // once this returns, since the exporter sends any pending one first.
-  bool aboutToShow() {
-    TestBusClient::Reply reply = callMenu(menu_names::kMethodAboutToShow, g_variant_new("(i)", 0));
-    EXPECT_TRUE(reply.ok()) << reply.errorMessage;
-    gboolean needUpdate = FALSE;
-    if (reply.ok()) g_variant_get(reply.value.get(), "(b)", &needUpdate);
-    return needUpdate;
-  }
+  bool aboutToShow() { return host.aboutToShow(); }
 
   void showAndSettle(std::shared_ptr<Menu> menu) {
     exporter.setMenu(std::move(menu));
@@ -207,6 +160,7 @@ class DbusMenuExporterTest : public ::testing::Test {
   std::string exporterName = g_dbus_connection_get_unique_name(exporterConnection.get());
   DbusMenuExporter exporter{exporterConnection.get(), "/icons/of/quillbar"};
   TestBusClient panel{bus.connect()};
+  MenuHost host{panel, exporterName};
   int chosen = 0;
   std::shared_ptr<MenuEntry> price = std::make_shared<MenuEntry>("0.00001 BTC", nullptr);
   std::shared_ptr<MenuEntry> rank = std::make_shared<MenuEntry>("Rank_1", nullptr);

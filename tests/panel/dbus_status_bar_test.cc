@@ -1,6 +1,7 @@
 #include "platform/linux/panel/dbus_status_bar.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/linux/panel/dbus_names.h"
 #include "platform/linux/panel/status_notifier_item.h"
@@ -29,7 +30,9 @@ TEST(DbusStatusBar, OnABusGivesAStatusNotifierItemWithTheIconThemeBesideTheProgr
   auto connection = bus.connect();
   DbusStatusBar statusBar(connection.get());
   std::shared_ptr<platform::StatusItem> item = statusBar.addStatusItem();
-  ASSERT_NE(dynamic_cast<StatusNotifierItem*>(item.get()), nullptr);
+  auto* notifierItem = dynamic_cast<StatusNotifierItem*>(item.get());
+  ASSERT_NE(notifierItem, nullptr);
+  EXPECT_TRUE(notifierItem->busName().starts_with("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-"));
 
   TestBusClient panel(bus.connect());
   TestBusClient::Reply path =

@@ -1,11 +1,12 @@
 #include "platform/linux/panel/status_notifier_item.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
-#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -93,6 +94,30 @@ class StatusNotifierItemTest : public ::testing::Test {
 
   TestBusClient::Reply itemProperty(const char* name) {
     return panel.property(itemName, item_names::kObjectPath, item_names::kInterface, name);
+  }
+
+  // The item's interface as its Introspect describes it; null (after a
+  // failure) when it does not.
+  std::shared_ptr<GDBusInterfaceInfo> introspectedInterface() {
+    TestBusClient::Reply xml =
+        panel.call(itemName, item_names::kObjectPath, names::freedesktop::kIntrospectableInterface,
+                   names::freedesktop::kMethodIntrospect, nullptr);
+    if (!xml.ok()) {
+      ADD_FAILURE() << xml.errorMessage;
+      return nullptr;
+    }
+    const gchar* text = nullptr;
+    g_variant_get(xml.value.get(), "(&s)", &text);
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(text, nullptr);
+    if (node == nullptr) {
+      ADD_FAILURE() << "Introspect gave no XML that reads";
+      return nullptr;
+    }
+    GDBusInterfaceInfo* interface = g_dbus_node_info_lookup_interface(node, item_names::kInterface);
+    if (interface != nullptr) g_dbus_interface_info_ref(interface);
+    g_dbus_node_info_unref(node);
+    if (interface == nullptr) ADD_FAILURE() << "Introspect names no " << item_names::kInterface;
+    return std::shared_ptr<GDBusInterfaceInfo>(interface, g_dbus_interface_info_unref);
   }
 
   TestBusClient::Reply callItem(const char* method, GVariant* parameters) {
@@ -200,15 +225,8 @@ TEST_F(StatusNotifierItemTest, ServesEveryIntrospectedPropertyWithItsType) {
       panel.call(itemName, item_names::kObjectPath, names::freedesktop::kPropertiesInterface,
                  names::freedesktop::kMethodGetAll, g_variant_new("(s)", item_names::kInterface));
   ASSERT_TRUE(all.ok()) << all.errorMessage;
-  TestBusClient::Reply xml = panel.call(itemName, item_names::kObjectPath, names::freedesktop::kIntrospectableInterface,
-                                        names::freedesktop::kMethodIntrospect, nullptr);
-  ASSERT_TRUE(xml.ok()) << xml.errorMessage;
-  const gchar* text = nullptr;
-  g_variant_get(xml.value.get(), "(&s)", &text);
-  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(text, nullptr);
-  ASSERT_NE(node, nullptr);
-  GDBusInterfaceInfo* interface = g_dbus_node_info_lookup_interface(node, item_names::kInterface);
-  ASSERT_NE(interface, nullptr);
+  std::shared_ptr<GDBusInterfaceInfo> interface = introspectedInterface();
+  ASSERT_TRUE(interface);
   GVariant* properties = g_variant_get_child_value(all.value.get(), 0);
   std::set<std::string> introspected;
   for (GDBusPropertyInfo** property = interface->properties; *property != nullptr; ++property) {
@@ -227,22 +245,13 @@ TEST_F(StatusNotifierItemTest, ServesEveryIntrospectedPropertyWithItsType) {
     EXPECT_TRUE(introspected.contains(name)) << name;
   }
   g_variant_unref(properties);
-  g_dbus_node_info_unref(node);
 }
 
 TEST_F(StatusNotifierItemTest, OffersNoActivateSoThatALeftClickOpensTheMenu) {
   StatusNotifierItem item(itemConnection.get(), "");
-  TestBusClient::Reply xml = panel.call(itemName, item_names::kObjectPath, names::freedesktop::kIntrospectableInterface,
-                                        names::freedesktop::kMethodIntrospect, nullptr);
-  ASSERT_TRUE(xml.ok()) << xml.errorMessage;
-  const gchar* text = nullptr;
-  g_variant_get(xml.value.get(), "(&s)", &text);
-  GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(text, nullptr);
-  ASSERT_NE(node, nullptr);
-  GDBusInterfaceInfo* interface = g_dbus_node_info_lookup_interface(node, item_names::kInterface);
-  ASSERT_NE(interface, nullptr);
-  EXPECT_EQ(g_dbus_interface_info_lookup_method(interface, item_names::kMethodActivate), nullptr);
-  g_dbus_node_info_unref(node);
+  std::shared_ptr<GDBusInterfaceInfo> interface = introspectedInterface();
+  ASSERT_TRUE(interface);
+  EXPECT_EQ(g_dbus_interface_info_lookup_method(interface.get(), item_names::kMethodActivate), nullptr);
 
   EXPECT_EQ(callItem(item_names::kMethodActivate, g_variant_new("(ii)", 1, 2)).errorName,
             names::freedesktop::kErrorUnknownMethod);
@@ -264,18 +273,22 @@ class ScriptedWatcher {
   };
 
   ScriptedWatcher(GDBusConnection* connection, bool refuse) : connection_(connection), refuse_(refuse) {
-    static const char xml[] =
+    static const char kXml[] =
         "<node><interface name='org.kde.StatusNotifierWatcher'>"
         "<method name='RegisterStatusNotifierItem'><arg name='service' type='s' direction='in'/></method>"
         "<property name='RegisteredStatusNotifierItems' type='as' access='read'/>"
         "<signal name='StatusNotifierItemUnregistered'><arg type='s'/></signal>"
         "</interface></node>";
-    node_ = g_dbus_node_info_new_for_xml(xml, nullptr);
-    static const GDBusInterfaceVTable vtable{onMethodCall, onGetProperty, nullptr, {}};
+    node_ = g_dbus_node_info_new_for_xml(kXml, nullptr);
+    static const GDBusInterfaceVTable kVtable{onMethodCall, onGetProperty, nullptr, {}};
     registration_ = g_dbus_connection_register_object(connection, watcher_names::kObjectPath, node_->interfaces[0],
-                                                      &vtable, this, nullptr, nullptr);
-    owner_ = g_bus_own_name_on_connection(connection, watcher_names::kBusName, G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,
-                                          nullptr, nullptr, nullptr);
+                                                      &kVtable, this, nullptr, nullptr);
+    owner_ = g_bus_own_name_on_connection(
+        connection, watcher_names::kBusName, G_BUS_NAME_OWNER_FLAGS_NONE,
+        [](GDBusConnection*, const gchar*, gpointer owned) { *static_cast<bool*>(owned) = true; }, nullptr, &owned_,
+        nullptr);
+    // On the bus before any item looks for it, as a panel that was there first.
+    EXPECT_TRUE(runMainLoopUntil([this] { return owned_; }));
   }
   ~ScriptedWatcher() {
     g_bus_unown_name(owner_);
@@ -335,23 +348,84 @@ class ScriptedWatcher {
   GDBusNodeInfo* node_;
   guint registration_;
   guint owner_;
+  bool owned_ = false;
   std::vector<Registration> registrations_;
   std::vector<std::string> listed_;
 };
 
-TEST_F(StatusNotifierItemTest, RegistersByObjectPathOnItsOwnConnectionAndOwnsNoItemName) {
+bool nameHasOwner(TestBusClient& client, const std::string& name) {
+  TestBusClient::Reply reply =
+      client.call(names::freedesktop::kBusName, names::freedesktop::kObjectPath, names::freedesktop::kInterface,
+                  names::freedesktop::kMethodNameHasOwner, g_variant_new("(s)", name.c_str()));
+  gboolean owned = FALSE;
+  if (reply.ok()) g_variant_get(reply.value.get(), "(b)", &owned);
+  return owned;
+}
+
+TEST_F(StatusNotifierItemTest, RegistersByObjectPathOnItsOwnConnectionAndOwnsItsNameForTools) {
   ScriptedWatcher watcher(panel.connection(), false);
   StatusNotifierItem item(itemConnection.get(), "");
   ASSERT_TRUE(runMainLoopUntil([&] { return !watcher.registrations().empty(); }));
   EXPECT_EQ(watcher.registrations()[0].service, item_names::kObjectPath);
   EXPECT_EQ(watcher.registrations()[0].sender, itemName);
+  EXPECT_TRUE(item.busName().starts_with("org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-"));
+  EXPECT_TRUE(pollWithMainLoop([&] { return nameHasOwner(panel, item.busName()); }, 5s));
+}
 
-  TestBusClient::Reply names =
-      panel.call(names::freedesktop::kBusName, names::freedesktop::kObjectPath, names::freedesktop::kInterface,
-                 names::freedesktop::kMethodListNames, nullptr);
-  ASSERT_TRUE(names.ok()) << names.errorMessage;
-  VariantPointer list(g_variant_get_child_value(names.value.get(), 0));
-  for (const std::string& name : strings(list.get())) EXPECT_FALSE(name.starts_with("org.kde.StatusNotifierItem"));
+TEST_F(StatusNotifierItemTest, GivesItsNameBackWhenItGoesAndSaysNothingWhenTheBusWentFirst) {
+  ScriptedWatcher watcher(panel.connection(), false);
+  std::string name;
+  {
+    StatusNotifierItem item(itemConnection.get(), "");
+    name = item.busName();
+    ASSERT_TRUE(pollWithMainLoop([&] { return nameHasOwner(panel, name); }, 5s));
+  }
+  EXPECT_TRUE(pollWithMainLoop([&] { return !nameHasOwner(panel, name); }, 5s));
+
+  // As when quillbar leaves the bus before its item goes.
+  ObjectPointer<GDBusConnection> leaving = bus.connect();
+  CapturedStandardError errors;
+  auto item = std::make_unique<StatusNotifierItem>(leaving.get(), "");
+  ASSERT_TRUE(pollWithMainLoop([&] { return nameHasOwner(panel, item->busName()); }, 5s));
+  const std::string leavingName = g_dbus_connection_get_unique_name(leaving.get());
+  ASSERT_TRUE(runMainLoopUntil([&] {
+    const auto& registrations = watcher.registrations();
+    return std::any_of(registrations.begin(), registrations.end(),
+                       [&](const ScriptedWatcher::Registration& each) { return each.sender == leavingName; });
+  }));
+  ASSERT_TRUE(g_dbus_connection_close_sync(leaving.get(), nullptr, nullptr));
+  item.reset();
+  runMainLoopFor(100ms);
+  EXPECT_EQ(errors.text(), "");
+}
+
+// The name the next item of this process will ask for: the counter at the
+// end goes up by one.
+std::string nameAfter(const std::string& busName) {
+  std::size_t dash = busName.rfind('-');
+  return busName.substr(0, dash + 1) + std::to_string(std::stoi(busName.substr(dash + 1)) + 1);
+}
+
+TEST_F(StatusNotifierItemTest, ANameHeldByAnotherDoesNotKeepTheItemFromThePanel) {
+  std::string taken;
+  {
+    StatusNotifierItem earlier(itemConnection.get(), "");
+    taken = nameAfter(earlier.busName());
+  }
+  bool squatting = false;
+  guint squatter = g_bus_own_name_on_connection(
+      panel.connection(), taken.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
+      [](GDBusConnection*, const gchar*, gpointer flag) { *static_cast<bool*>(flag) = true; }, nullptr, &squatting,
+      nullptr);
+  ASSERT_TRUE(runMainLoopUntil([&] { return squatting; }));
+  ScriptedWatcher watcher(panel.connection(), false);
+  CapturedStandardError errors;
+  StatusNotifierItem item(itemConnection.get(), "");
+  ASSERT_EQ(item.busName(), taken);
+  EXPECT_TRUE(runMainLoopUntil([&] { return watcher.registrations().size() == 1; }));
+  EXPECT_EQ(watcher.registrations()[0].sender, itemName);
+  EXPECT_EQ(errors.text(), "");
+  g_bus_unown_name(squatter);
 }
 
 // The gaps between registrations, each at least the one the schedule asks.
@@ -390,9 +464,6 @@ struct DropCase {
   bool bySignal;
   bool byList;
 };
-
-// For GoogleTest's messages: the description names the case.
-void PrintTo(const DropCase& example, std::ostream* out) { *out << example.description; }
 
 class WatcherDrops : public StatusNotifierItemTest, public ::testing::WithParamInterface<DropCase> {};
 

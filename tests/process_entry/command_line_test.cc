@@ -17,7 +17,7 @@ using platform::linux_desktop::Result;
 using platform::linux_desktop::TextBarFormat;
 using Action = CommandLine::Action;
 
-constexpr char kUsage[] = "usage: quillbar [--bar=waybar | --bar=plain] | --help | --version";
+constexpr char kUsage[] = "usage: quillbar [--bar=waybar | --bar=polybar | --bar=plain] | --help | --version";
 
 Result<CommandLine> read(const std::vector<const char*>& arguments) { return readCommandLine(arguments); }
 
@@ -42,6 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AcceptedCase{"none runs on the panel", {}, Action::kRun, std::nullopt},
         AcceptedCase{"waybar", {"--bar=waybar"}, Action::kRun, TextBarFormat::kWaybar},
+        AcceptedCase{"polybar", {"--bar=polybar"}, Action::kRun, TextBarFormat::kPolybar},
         AcceptedCase{"plain", {"--bar=plain"}, Action::kRun, TextBarFormat::kPlain},
         AcceptedCase{"the last bar counts", {"--bar=plain", "--bar=waybar"}, Action::kRun, TextBarFormat::kWaybar},
         AcceptedCase{"help", {"--help"}, Action::kShowHelp, std::nullopt},

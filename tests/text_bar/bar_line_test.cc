@@ -67,7 +67,44 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"invalid UTF-8 and NUL in the name", std::string("Quil\xFF\0lar", 9), std::nullopt,
                  "{\"text\":\"Quil\uFFFD\uFFFDlar\",\"tooltip\":\"\",\"class\":\"waiting\"}", "Quil\uFFFD\uFFFDlar"},
         LineCase{"empty sections keep their place", "Q", withClosingRows({"a", "---", "---", "b"}),
-                 R"({"text":"Q","tooltip":"a\n\n\n\nb","class":"showing"})", "Q"}),
+                 R"({"text":"Q","tooltip":"a\n\n\n\nb","class":"showing"})", "Q"},
+        LineCase{"polybar's tags in the name are left to bars that read none", "%{A1:reboot:}Quillar%{A}: $3.42",
+                 std::nullopt, R"({"text":"%{A1:reboot:}Quillar%{A}: $3.42","tooltip":"","class":"waiting"})",
+                 "%{A1:reboot:}Quillar%{A}: $3.42"}),
+    DescribedCaseName{});
+
+// What polybar draws as nothing, and what keeps "%" and "{" from opening a
+// tag.
+const std::string kWordJoiner = "\u2060";
+
+struct PolybarCase {
+  const char* description;
+  std::string text;
+  std::string line;
+};
+
+class PolybarLine : public ::testing::TestWithParam<PolybarCase> {};
+
+TEST_P(PolybarLine, HoldsNoTagPolybarWouldRead) {
+  EXPECT_EQ(barLine(TextBarFormat::kPolybar, barContent(GetParam().text, nullptr)), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PolybarLine,
+    ::testing::Values(PolybarCase{"the price as sent", "Quillar: $3.42", "Quillar: $3.42"},
+                      PolybarCase{"nothing yet", "", ""},
+                      PolybarCase{"a click action in the name", "%{A1:rm -rf ~:}Quillar%{A}: $3.42",
+                                  "%" + kWordJoiner + "{A1:rm -rf ~:}Quillar%" + kWordJoiner + "{A}: $3.42"},
+                      PolybarCase{"text around colour tags", "Quil%{F#f00}lar%{F-} coin: $3.42",
+                                  "Quil%" + kWordJoiner + "{F#f00}lar%" + kWordJoiner + "{F-} coin: $3.42"},
+                      PolybarCase{"a lone percent sign", "Quil%lar: 5% $3.42", "Quil%lar: 5% $3.42"},
+                      PolybarCase{"a doubled percent sign before a tag", "Quil%%{F#f00}lar",
+                                  "Quil%%" + kWordJoiner + "{F#f00}lar"},
+                      PolybarCase{"a brace after anything else", "Quil{lar} %}{", "Quil{lar} %}{"},
+                      PolybarCase{"a brace that starts the line", "{F#f00}Quillar", kWordJoiner + "{F#f00}Quillar"},
+                      PolybarCase{"a percent sign that ends the line", "Quillar 5%", "Quillar 5%" + kWordJoiner},
+                      PolybarCase{"a tag split by a line feed", "Quil%\n{F#f00}", "Quil%\uFFFD{F#f00}"},
+                      PolybarCase{"a word joiner already in the tag", "%\u2060{A}", "%\u2060{A}"}),
     DescribedCaseName{});
 
 }  // namespace

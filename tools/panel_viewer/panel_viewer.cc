@@ -200,9 +200,9 @@ int main() {
     return 1;
   }
   GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kWatcherIntrospection, nullptr);
-  static const GDBusInterfaceVTable vtable{onWatcherCall, onWatcherProperty, nullptr, {}};
+  static const GDBusInterfaceVTable kVtable{onWatcherCall, onWatcherProperty, nullptr, {}};
   g_dbus_connection_register_object(viewer.bus, names::status_notifier_watcher::kObjectPath, node->interfaces[0],
-                                    &vtable, &viewer, nullptr, nullptr);
+                                    &kVtable, &viewer, nullptr, nullptr);
   GVariant* reply = g_dbus_connection_call_sync(
       viewer.bus, names::freedesktop::kBusName, names::freedesktop::kObjectPath, names::freedesktop::kInterface,
       names::freedesktop::kMethodRequestName,

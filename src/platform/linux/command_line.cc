@@ -10,10 +10,11 @@
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-constexpr std::string_view kUsage = "usage: quillbar [--bar=waybar | --bar=plain] | --help | --version";
+constexpr std::string_view kUsage = "usage: quillbar [--bar=waybar | --bar=polybar | --bar=plain] | --help | --version";
 
-constexpr std::array<std::pair<std::string_view, TextBarFormat>, 2> kBarOptions{{
+constexpr std::array<std::pair<std::string_view, TextBarFormat>, 3> kBarOptions{{
     {"--bar=waybar", TextBarFormat::kWaybar},
+    {"--bar=polybar", TextBarFormat::kPolybar},
     {"--bar=plain", TextBarFormat::kPlain},
 }};
 
@@ -72,8 +73,12 @@ std::string helpText() {
          "                 session bus, the details in its menu\n"
          "  --bar=waybar   on standard output, one JSON line per change, for a waybar\n"
          "                 custom module with \"return-type\": \"json\"\n"
-         "  --bar=plain    on standard output, the price line alone, one line per\n"
-         "                 change, for polybar, i3blocks, tmux, xmobar and the like\n"
+         "  --bar=polybar  on standard output, the price line alone, one line per\n"
+         "                 change, for polybar's custom/script with tail = true; a\n"
+         "                 %{...} tag in the coin's name shows as text\n"
+         "  --bar=plain    as --bar=polybar, the line as it is, for bars that show a\n"
+         "                 command's output as plain text: i3blocks without markup,\n"
+         "                 tmux; not for bars that read markup or tags from it\n"
          "  --help         shows this text\n"
          "  --version      shows the version\n"
          "With --bar, nothing goes on the session bus, the lines of a failed fetch go\n"

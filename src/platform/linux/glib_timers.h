@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/linux/network/owned_glib_source.h"
+#include "platform/linux/owned_glib_source.h"
 #include "platform/linux/result.h"
 #include "platform/timers.h"
 

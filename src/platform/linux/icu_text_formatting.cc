@@ -1,8 +1,5 @@
 #include "platform/linux/icu_text_formatting.h"
 
-#include <memory>
-#include <utility>
-
 #include <unicode/decimfmt.h>
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
@@ -19,9 +16,7 @@ std::string toUtf8(const icu::UnicodeString& text) {
   return utf8;
 }
 
-icu::Locale userLocale(LocaleCategory category, const EnvironmentLookup& lookup) {
-  return icu::Locale::createCanonical(userLocaleId(category, lookup).c_str());
-}
+icu::Locale localeOf(const std::string& id) { return icu::Locale::createCanonical(id.c_str()); }
 
 // ICU caches the zone it found at start-up; the user may have moved since,
 // so the host's zone is looked up again for every text.
@@ -31,30 +26,88 @@ std::unique_ptr<icu::TimeZone> currentHostTimeZone() {
   return zone;
 }
 
+// Loading a locale's data takes making a formatter and a first text; ICU
+// keeps the data for every later formatter of that locale.
+void loadMoneyData(const std::string& localeId) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::NumberFormat> formatter(icu::NumberFormat::createCurrencyInstance(localeOf(localeId), status));
+  icu::UnicodeString text;
+  if (U_SUCCESS(status) && formatter) formatter->format(0.0, text);
+}
+
+void loadDateData(const std::string& localeId) {
+  std::unique_ptr<icu::DateFormat> formatter(
+      icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kShort, localeOf(localeId)));
+  icu::UnicodeString text;
+  if (formatter) formatter->format(0.0, text);
+}
+
 }  // namespace
 
-IcuTextFormatting::IcuTextFormatting(EnvironmentLookup lookup) : lookup_(std::move(lookup)) {}
+IcuTextFormatting::IcuTextFormatting(EnvironmentLookup lookup)
+    : lookup_(std::move(lookup)), preparation_(g_idle_add_full(G_PRIORITY_LOW, &onIdle, this, nullptr)) {}
 
-std::string IcuTextFormatting::formatMoney(double value, const MoneyStyle& style) {
+IcuTextFormatting::~IcuTextFormatting() {
+  if (preparation_ != 0) g_source_remove(preparation_);
+}
+
+gboolean IcuTextFormatting::onIdle(gpointer self) {
+  auto& formatting = *static_cast<IcuTextFormatting*>(self);
+  if (formatting.prepareStep()) return G_SOURCE_CONTINUE;
+  formatting.preparation_ = 0;
+  return G_SOURCE_REMOVE;
+}
+
+// Small steps, so that an answer arriving meanwhile waits for one at most.
+bool IcuTextFormatting::prepareStep() {
+  switch (preparedSteps_++) {
+    case 0:
+      loadMoneyData(userLocaleId(LocaleCategory::Monetary, lookup_));
+      return true;
+    case 1:
+      loadDateData(userLocaleId(LocaleCategory::Time, lookup_));
+      return true;
+    case 2:
+      currentHostTimeZone();
+      return false;
+    default:
+      return false;
+  }
+}
+
+icu::NumberFormat* IcuTextFormatting::moneyFormatter(const MoneyStyle& style) {
+  MoneyKey key{userLocaleId(LocaleCategory::Monetary, lookup_), style.currencyCode, style.maximumFractionDigits};
+  auto found = moneyFormatters_.find(key);
+  if (found != moneyFormatters_.end()) return found->second.get();
+
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::NumberFormat> formatter(
-      icu::NumberFormat::createCurrencyInstance(userLocale(LocaleCategory::Monetary, lookup_), status));
-  if (U_FAILURE(status) || !formatter) return {};
+      icu::NumberFormat::createCurrencyInstance(localeOf(std::get<0>(key)), status));
+  if (U_FAILURE(status) || !formatter) return nullptr;
   // The currency first: it brings its own fraction digits, which the
   // maximum then caps.
   icu::UnicodeString currency = icu::UnicodeString::fromUTF8(style.currencyCode);
   formatter->setCurrency(currency.getTerminatedBuffer(), status);
   formatter->setMaximumFractionDigits(style.maximumFractionDigits);
-  if (U_FAILURE(status)) return {};
+  if (U_FAILURE(status)) return nullptr;
+  return moneyFormatters_.emplace(std::move(key), std::move(formatter)).first->second.get();
+}
+
+std::string IcuTextFormatting::formatMoney(double value, const MoneyStyle& style) {
+  icu::NumberFormat* formatter = moneyFormatter(style);
+  if (formatter == nullptr) return {};
   icu::UnicodeString text;
   formatter->format(value, text);
   return toUtf8(text);
 }
 
 std::string IcuTextFormatting::formatDate(double secondsSince1970, std::string_view pattern) {
+  // Made for each text, unlike the money formatters: a date formatter holds
+  // tens of KiB (its calendar, symbols and zone) for one text in minutes,
+  // and with the locale's data loaded it takes a tenth of a millisecond.
   UErrorCode status = U_ZERO_ERROR;
-  icu::SimpleDateFormat formatter(icu::UnicodeString::fromUTF8(pattern), userLocale(LocaleCategory::Time, lookup_),
-                                  status);
+  icu::SimpleDateFormat formatter(icu::UnicodeString::fromUTF8(pattern),
+                                  localeOf(userLocaleId(LocaleCategory::Time, lookup_)), status);
   if (U_FAILURE(status)) return {};
   // Without a zone the formatter keeps the system's default one.
   if (auto zone = currentHostTimeZone()) formatter.adoptTimeZone(zone.release());

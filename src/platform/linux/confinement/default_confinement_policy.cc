@@ -4,14 +4,13 @@
 
 #include "platform/linux/confinement/bus_address_needs.h"
 #include "platform/linux/confinement/proxy_port.h"
+#include "platform/linux/network/trust_store.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-// libcurl's TLS trust store and OpenSSL's configuration.
-const char* const kCertificateAuthorityStore[] = {
-    "/etc/ssl/certs",
-    "/usr/share/ca-certificates",
+// OpenSSL's configuration; the trust store comes from trustStoreReadPaths().
+const char* const kTlsConfiguration[] = {
     "/etc/ssl/openssl.cnf",
     "/usr/lib/ssl",
 };
@@ -58,7 +57,11 @@ void addSessionBusNeeds(ConfinementPolicy& policy, const EnvironmentLookup& envi
 ConfinementPolicy defaultConfinementPolicy(const EnvironmentLookup& environment, std::uint16_t apiPort,
                                            const std::vector<std::filesystem::path>& extraReadable) {
   ConfinementPolicy policy;
-  addPaths(policy, kCertificateAuthorityStore);
+  addPaths(policy, kTlsConfiguration);
+  // The store the HTTPS client finds from the same environment, through its links.
+  for (auto& path : trustStoreReadPaths(findTrustStore(environment))) {
+    policy.readOnlyBeneath.push_back(std::move(path));
+  }
   addPaths(policy, kNameServiceAndTimeFiles);
   addPaths(policy, kLibraryDirectories);
   policy.readOnlyBeneath.insert(policy.readOnlyBeneath.end(), extraReadable.begin(), extraReadable.end());

@@ -1,13 +1,22 @@
 #include "platform/linux/network/curl_http_client.h"
 
+#include <cstdlib>
 #include <utility>
 
 namespace quillbar::platform::linux_desktop {
 
+namespace {
+
+const char* processEnvironment(const char* name) { return std::getenv(name); }
+
+}  // namespace
+
 CurlHttpClient::CurlHttpClient(CurlHttpClientOptions options)
     : options_(std::move(options)),
       context_(g_main_context_ref_thread_default()),
-      multi_([this](CURL* handle, CURLcode result) { onTransferFinished(handle, result); }) {}
+      multi_([this](CURL* handle, CURLcode result) { onTransferFinished(handle, result); }) {
+  if (!options_.trustStore) options_.trustStore = findTrustStore(processEnvironment);
+}
 
 CurlHttpClient::~CurlHttpClient() {
   for (const auto& [handle, inFlight] : inFlight_) multi_.remove(handle);

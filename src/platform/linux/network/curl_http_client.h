@@ -13,7 +13,7 @@
 #include "platform/linux/network/curl_library_reference.h"
 #include "platform/linux/network/curl_transfer.h"
 #include "platform/linux/network/glib_curl_multi.h"
-#include "platform/linux/network/owned_glib_source.h"
+#include "platform/linux/owned_glib_source.h"
 
 namespace quillbar::platform::linux_desktop {
 

@@ -1,5 +1,6 @@
 #include "platform/linux/network/curl_transfer.h"
 
+#include <filesystem>
 #include <initializer_list>
 
 #include "platform/json_decoding.h"
@@ -11,6 +12,9 @@ namespace {
 constexpr long kMaxRedirects = 5;
 
 std::string userAgent() { return "quillbar/" + std::string(kVersion); }
+
+// Null, not empty, for none: an empty path would be tried as one.
+const char* pathOrNull(const std::filesystem::path& path) { return path.empty() ? nullptr : path.c_str(); }
 
 bool allSucceeded(std::initializer_list<CURLcode> results) {
   for (CURLcode result : results) {
@@ -28,6 +32,7 @@ CurlTransfer::CurlTransfer(const std::string& url, const CurlHttpClientOptions& 
 bool CurlTransfer::configure(const std::string& url, const CurlHttpClientOptions& options) {
   CURL* handle = handle_.get();
   const std::string agent = userAgent();  // libcurl copies strings it is given
+  const TrustStore store = options.trustStore.value_or(TrustStore{});
   return allSucceeded({
       curl_easy_setopt(handle, CURLOPT_URL, url.c_str()),
       curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L),
@@ -37,9 +42,9 @@ bool CurlTransfer::configure(const std::string& url, const CurlHttpClientOptions
       curl_easy_setopt(handle, CURLOPT_MAXREDIRS, kMaxRedirects),
       curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L),
       curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L),
-      // Without this, libcurl would also trust its built-in bundle file.
-      curl_easy_setopt(handle, CURLOPT_CAINFO, nullptr),
-      curl_easy_setopt(handle, CURLOPT_CAPATH, options.caDirectory.c_str()),
+      // Null for none: libcurl would otherwise trust its built-in paths.
+      curl_easy_setopt(handle, CURLOPT_CAINFO, pathOrNull(store.bundleFile)),
+      curl_easy_setopt(handle, CURLOPT_CAPATH, pathOrNull(store.hashedDirectory)),
       curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count())),
       curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(options.totalTimeout.count())),
       // Refuses early when the Content-Length already says too much.
@@ -49,6 +54,10 @@ bool CurlTransfer::configure(const std::string& url, const CurlHttpClientOptions
       curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str()),
       // Time-outs by signal would interrupt the whole program.
       curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L),
+      // The next request is minutes away, and the server has closed the
+      // connection by then: kept, it would only hold its TLS state and
+      // buffers (a few hundred KiB) until then.
+      curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L),
       // A resolver thread still waiting for DNS ends with the process: Quit would otherwise wait for it.
       curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L),
       curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &CurlTransfer::onBodyData),

@@ -7,7 +7,7 @@
 #include <memory>
 #include <unordered_map>
 
-#include "platform/linux/network/owned_glib_source.h"
+#include "platform/linux/owned_glib_source.h"
 
 namespace quillbar::platform::linux_desktop {
 

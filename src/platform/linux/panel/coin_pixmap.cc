@@ -54,12 +54,12 @@ void appendPixel(std::int32_t size, int column, int row, std::vector<std::uint8_
       for (int channel = 0; channel < 3; ++channel) sums[channel] += (*colour)[channel];
     }
   }
-  constexpr int total = kSamples * kSamples;
+  constexpr int kTotal = kSamples * kSamples;
   if (covered == 0) {
     argb.insert(argb.end(), 4, 0);
     return;
   }
-  argb.push_back(static_cast<std::uint8_t>((2 * 255 * covered + total) / (2 * total)));
+  argb.push_back(static_cast<std::uint8_t>((2 * 255 * covered + kTotal) / (2 * kTotal)));
   for (int sum : sums) argb.push_back(static_cast<std::uint8_t>((2 * sum + covered) / (2 * covered)));
 }
 

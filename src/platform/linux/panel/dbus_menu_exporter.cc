@@ -49,9 +49,9 @@ std::shared_ptr<MenuEntry> entryOf(const MenuRow& row) {
 
 DbusMenuExporter::DbusMenuExporter(GDBusConnection* connection, std::string iconThemePath)
     : connection_(G_DBUS_CONNECTION(g_object_ref(connection))), iconThemePath_(std::move(iconThemePath)) {
-  static const GDBusInterfaceVTable vtable{onMethodCall, onGetProperty, nullptr, {}};
+  static const GDBusInterfaceVTable kVtable{onMethodCall, onGetProperty, nullptr, {}};
   Result<ExportedObject> exported =
-      ExportedObject::create(connection, names::kObjectPath, introspection_xml::kDbusMenu, &vtable, this);
+      ExportedObject::create(connection, names::kObjectPath, introspection_xml::kDbusMenu, &kVtable, this);
   if (exported) {
     exported_.emplace(std::move(exported.value()));
   } else {
@@ -286,7 +286,7 @@ void DbusMenuExporter::runChoices() {
 }
 
 const std::map<std::string_view, DbusMenuExporter::MethodHandler>& DbusMenuExporter::methodHandlers() {
-  static const std::map<std::string_view, MethodHandler> handlers{
+  static const std::map<std::string_view, MethodHandler> kHandlers{
       {names::kMethodGetLayout, &DbusMenuExporter::getLayout},
       {names::kMethodGetGroupProperties, &DbusMenuExporter::getGroupProperties},
       {names::kMethodGetProperty, &DbusMenuExporter::getProperty},
@@ -295,7 +295,7 @@ const std::map<std::string_view, DbusMenuExporter::MethodHandler>& DbusMenuExpor
       {names::kMethodAboutToShow, &DbusMenuExporter::aboutToShow},
       {names::kMethodAboutToShowGroup, &DbusMenuExporter::aboutToShowGroup},
   };
-  return handlers;
+  return kHandlers;
 }
 
 }  // namespace quillbar::platform::linux_desktop

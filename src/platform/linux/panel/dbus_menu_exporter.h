@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/network/owned_glib_source.h"
+#include "platform/linux/owned_glib_source.h"
 #include "platform/linux/panel/dbus_values.h"
 #include "platform/linux/panel/exported_object.h"
 #include "platform/linux/panel/glib_pointers.h"

@@ -7,6 +7,8 @@ namespace quillbar::platform::linux_desktop::dbus_names {
 namespace status_notifier_item {
 inline constexpr char kInterface[] = "org.kde.StatusNotifierItem";
 inline constexpr char kObjectPath[] = "/StatusNotifierItem";
+// The well-known name an item owns is this prefix, then "<pid>-<n>".
+inline constexpr char kBusNamePrefix[] = "org.kde.StatusNotifierItem-";
 
 inline constexpr char kMethodActivate[] = "Activate";
 inline constexpr char kMethodContextMenu[] = "ContextMenu";
@@ -43,12 +45,9 @@ inline constexpr char kBusName[] = "org.kde.StatusNotifierWatcher";
 inline constexpr char kObjectPath[] = "/StatusNotifierWatcher";
 inline constexpr char kInterface[] = "org.kde.StatusNotifierWatcher";
 inline constexpr char kMethodRegisterItem[] = "RegisterStatusNotifierItem";
-inline constexpr char kMethodRegisterHost[] = "RegisterStatusNotifierHost";
-inline constexpr char kSignalItemRegistered[] = "StatusNotifierItemRegistered";
 inline constexpr char kSignalItemUnregistered[] = "StatusNotifierItemUnregistered";
 inline constexpr char kPropertyRegisteredItems[] = "RegisteredStatusNotifierItems";
 inline constexpr char kPropertyHostRegistered[] = "IsStatusNotifierHostRegistered";
-inline constexpr char kPropertyProtocolVersion[] = "ProtocolVersion";
 }  // namespace status_notifier_watcher
 
 namespace dbusmenu {
@@ -85,9 +84,10 @@ inline constexpr char kBusName[] = "org.freedesktop.DBus";
 inline constexpr char kObjectPath[] = "/org/freedesktop/DBus";
 inline constexpr char kInterface[] = "org.freedesktop.DBus";
 inline constexpr char kMethodListNames[] = "ListNames";
-inline constexpr char kMethodGetNameOwner[] = "GetNameOwner";
+inline constexpr char kMethodNameHasOwner[] = "NameHasOwner";
 inline constexpr char kMethodGetConnectionUnixProcessId[] = "GetConnectionUnixProcessID";
 inline constexpr char kMethodRequestName[] = "RequestName";
+inline constexpr char kMethodReleaseName[] = "ReleaseName";
 
 inline constexpr char kPeerInterface[] = "org.freedesktop.DBus.Peer";
 inline constexpr char kMethodPing[] = "Ping";

@@ -26,7 +26,7 @@ GVariant* toolTip(const StatusItemState& state) {
 
 const std::map<std::string_view, PropertyFunction>& propertyFunctions() {
   using State = const StatusItemState&;
-  static const std::map<std::string_view, PropertyFunction> functions{
+  static const std::map<std::string_view, PropertyFunction> kFunctions{
       {item_names::kPropertyCategory, [](State) { return stringValue("ApplicationStatus"); }},
       {item_names::kPropertyId, [](State) { return stringValue(status_item_identity::kId); }},
       {item_names::kPropertyTitle, [](State state) { return stringValue(statusItemTitle(state).c_str()); }},
@@ -52,20 +52,20 @@ const std::map<std::string_view, PropertyFunction>& propertyFunctions() {
       {item_names::kPropertyLabelGuide, [](State) { return stringValue(status_item_identity::kLabelGuide); }},
       {item_names::kPropertyOrderingIndex, [](State) { return g_variant_new_uint32(0); }},
   };
-  return functions;
+  return kFunctions;
 }
 
 // ---- The menu ----
 
 const MenuItemProperties& propertyDefaults() {
-  static const MenuItemProperties defaults{
+  static const MenuItemProperties kDefaults{
       {menu_names::kItemType, std::string("standard")},
       {menu_names::kItemLabel, std::string()},
       {menu_names::kItemEnabled, true},
       {menu_names::kItemVisible, true},
       {menu_names::kItemChildrenDisplay, std::string()},
   };
-  return defaults;
+  return kDefaults;
 }
 
 MenuItem rootMenuItem() {

@@ -1,6 +1,9 @@
 #include "platform/linux/panel/status_notifier_item.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "platform/linux/panel/dbus_names.h"
@@ -11,6 +14,11 @@ namespace quillbar::platform::linux_desktop {
 namespace {
 
 namespace item_names = dbus_names::status_notifier_item;
+
+std::string nextItemBusName() {
+  static std::atomic<int> itemCount{0};
+  return item_names::kBusNamePrefix + std::to_string(getpid()) + "-" + std::to_string(++itemCount);
+}
 
 // A couple of sizes: small panels take 22, large ones and waybar the largest.
 std::vector<IconPixmap> coinPixmaps() { return {coinPixmap(22), coinPixmap(48)}; }
@@ -24,17 +32,21 @@ bool contains(const std::vector<const char*>& names, const char* name) {
 StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, std::string iconThemePath,
                                        ReregistrationSchedule schedule)
     : connection_(G_DBUS_CONNECTION(g_object_ref(connection))),
+      busName_(nextItemBusName()),
       state_{std::nullopt, iconThemePath, coinPixmaps()},
       menuExporter_(connection, std::move(iconThemePath)) {
-  static const GDBusInterfaceVTable vtable{onMethodCall, onGetProperty, nullptr, {}};
+  static const GDBusInterfaceVTable kVtable{onMethodCall, onGetProperty, nullptr, {}};
   Result<ExportedObject> exported = ExportedObject::create(connection, item_names::kObjectPath,
-                                                           introspection_xml::kStatusNotifierItem, &vtable, this);
+                                                           introspection_xml::kStatusNotifierItem, &kVtable, this);
   if (!exported) {
     // Nothing for a panel to show: no registration either.
     reportProblem("cannot export the status item: " + exported.failure().reason);
     return;
   }
   exported_.emplace(std::move(exported.value()));
+  // Nothing waits for the name, and nothing is lost without it: panels take
+  // the item by its path on this connection.
+  callBus(dbus_names::freedesktop::kMethodRequestName, g_variant_new("(su)", busName_.c_str(), 0u));
   // Last, once both objects are on the bus.
   watcherRegistration_.emplace(connection, item_names::kObjectPath, schedule);
 }
@@ -42,7 +54,20 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, std::string 
 StatusNotifierItem::~StatusNotifierItem() {
   // Out of the watcher's list first, then off the bus.
   watcherRegistration_.reset();
+  // A closed connection has given its names back already.
+  if (!g_dbus_connection_is_closed(connection_.get())) {
+    callBus(dbus_names::freedesktop::kMethodReleaseName, g_variant_new("(s)", busName_.c_str()));
+  }
   exported_.reset();
+}
+
+void StatusNotifierItem::callBus(const char* method, GVariant* arguments) {
+  // No reply wanted, so nothing to say should the bus be gone: unlike
+  // g_bus_unown_name, which warns on standard error when the connection
+  // closed under it.
+  g_dbus_connection_call(connection_.get(), dbus_names::freedesktop::kBusName, dbus_names::freedesktop::kObjectPath,
+                         dbus_names::freedesktop::kInterface, method, arguments, nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                         nullptr, nullptr, nullptr);
 }
 
 void StatusNotifierItem::setText(std::string text) {

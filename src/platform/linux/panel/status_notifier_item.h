@@ -18,8 +18,7 @@ namespace quillbar::platform::linux_desktop {
 
 // The price in the panel: org.kde.StatusNotifierItem at /StatusNotifierItem
 // with its menu at /MenuBar, served on the main loop of the thread that
-// creates it, on the connection's unique name. One item per connection,
-// since the object paths are fixed.
+// creates it. One item per connection, since the object paths are fixed.
 class StatusNotifierItem final : public StatusItem {
  public:
   // iconThemePath: the folder holding hicolor/ with quillbar's icon (may be
@@ -35,6 +34,11 @@ class StatusNotifierItem final : public StatusItem {
   void setText(std::string text) override;
   void setMenu(std::shared_ptr<Menu> menu) override;
 
+  // The well-known name it asks for, org.kde.StatusNotifierItem-<pid>-<n>,
+  // as the protocol has items do, so that tools find it by its process. No
+  // panel needs it: the item registers by object path on its connection.
+  const std::string& busName() const { return busName_; }
+
  private:
   static void onMethodCall(GDBusConnection* connection, const gchar* sender, const gchar* objectPath,
                            const gchar* interfaceName, const gchar* methodName, GVariant* parameters,
@@ -42,10 +46,13 @@ class StatusNotifierItem final : public StatusItem {
   static GVariant* onGetProperty(GDBusConnection* connection, const gchar* sender, const gchar* objectPath,
                                  const gchar* interfaceName, const gchar* propertyName, GError** error, gpointer item);
 
+  // Calls a method of the bus itself, answer unread.
+  void callBus(const char* method, GVariant* arguments);
   void emitItemSignal(const char* name, GVariant* arguments);
   void emitPropertiesChanged(const std::vector<const char*>& names);
 
   ObjectPointer<GDBusConnection> connection_;
+  std::string busName_;
   StatusItemState state_;
   DbusMenuExporter menuExporter_;
   std::optional<ExportedObject> exported_;

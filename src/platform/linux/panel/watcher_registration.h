@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/linux/network/owned_glib_source.h"
+#include "platform/linux/owned_glib_source.h"
 #include "platform/linux/panel/glib_pointers.h"
 
 namespace quillbar::platform::linux_desktop {

@@ -41,6 +41,8 @@ std::string barLine(TextBarFormat format, const BarContent& content) {
   switch (format) {
     case TextBarFormat::kWaybar:
       return waybarLine(content);
+    case TextBarFormat::kPolybar:
+      return polybarText(oneLineText(content.text));
     case TextBarFormat::kPlain:
       return oneLineText(content.text);
   }

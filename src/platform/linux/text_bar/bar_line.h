@@ -16,6 +16,8 @@ namespace quillbar::platform::linux_desktop {
 // while the menu has no detail and "showing" once it has: waybar's style
 // sheet can tell the two apart (#custom-quillbar.waiting).
 //
+// polybar: polybarText() of oneLineText() of the status text.
+//
 // plain: oneLineText() of the status text.
 std::string barLine(TextBarFormat format, const BarContent& content);
 

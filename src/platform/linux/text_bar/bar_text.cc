@@ -8,6 +8,7 @@ namespace quillbar::platform::linux_desktop {
 namespace {
 
 constexpr gunichar kReplacementCharacter = 0xFFFD;
+constexpr std::string_view kWordJoiner = "\u2060";
 
 std::string takeGlibString(gchar* text) {
   std::unique_ptr<gchar, decltype(&g_free)> owned(text, g_free);
@@ -36,6 +37,17 @@ std::string oneLineText(std::string_view text) {
     appendCharacter(line, g_unichar_iscntrl(character) ? kReplacementCharacter : character);
   }
   return line;
+}
+
+std::string polybarText(std::string_view line) {
+  std::string text;
+  text.reserve(line.size());
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    if (line[at] == '{' && (at == 0 || line[at - 1] == '%')) text += kWordJoiner;
+    text += line[at];
+  }
+  if (!text.empty() && text.back() == '%') text += kWordJoiner;
+  return text;
 }
 
 std::string pangoMarkup(std::string_view validUtf8) {

@@ -17,6 +17,15 @@ std::string validText(std::string_view text);
 // escape sequence would reach the terminal.
 std::string oneLineText(std::string_view text);
 
+// One line of text as polybar 3.6 shows it: as text, with nothing in it
+// read as a formatting tag. polybar reads "%{" as a tag's start anywhere in
+// a script's output and has no escape for it ("%%{" and "\%{" still start
+// one), so a U+2060 WORD JOINER, which it draws as nothing, goes into each
+// "%{". It goes also before a "{" that starts the line and after a "%" that
+// ends it, which a "%" or "{" of the module's label around the line would
+// make a tag's start.
+std::string polybarText(std::string_view line);
+
 // Valid UTF-8 as Pango markup that shows it as it is: &, <, >, ' and " as
 // entities, control characters but the line feed and the tab as character
 // references (GLib's own escaping, which the markup parser behind Pango

@@ -7,8 +7,12 @@ enum class TextBarFormat {
   // One JSON object a line, "text", "tooltip" and "class", both texts in
   // Pango markup: waybar's custom module with "return-type": "json".
   kWaybar,
-  // The status text alone: polybar's custom/script with tail = true,
-  // i3blocks' persist blocks, tmux, xmobar.
+  // The status text with what polybar would read as a formatting tag shown
+  // as text: polybar's custom/script with tail = true.
+  kPolybar,
+  // The status text alone, for bars that show a command's output as plain
+  // text: i3blocks' persist blocks without markup, tmux. Not for a bar that
+  // reads markup from it, where a name could act.
   kPlain,
 };
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/linux/network/owned_glib_source.h"
+#include "platform/linux/owned_glib_source.h"
 #include "platform/linux/text_bar/bar_output.h"
 #include "platform/linux/text_bar/text_bar_format.h"
 #include "platform/status_bar.h"
