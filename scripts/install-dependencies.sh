@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs from Debian's archive everything quillbar needs to build, run and
 # test. The README and CI both call this one script.
-#   --screenshots  also what scripts/take-screenshots.sh needs: a real panel
-#                  under Xvfb
+#   --hosts  also the real panel hosts that scripts/take-screenshots.sh and
+#            the host check (tests/hosts) bring up, and what reads them back
+#            (--screenshots, its old name, does the same)
 set -euo pipefail
 
 packages=(
@@ -26,14 +27,32 @@ packages=(
   # looked at
   polybar xvfb xdotool imagemagick fonts-dejavu-core
 )
-screenshot_packages=(
-  xvfb xfwm4 xfce4-panel xfce4-indicator-plugin xdotool imagemagick x11-xserver-utils fonts-dejavu-core
+# Each host with only what it needs to start here (no recommends): the
+# panel, its tray or indicator plugin, and the window manager or compositor
+# it expects.
+host_packages=(
+  # every host, beside the X server, pointer and pictures above: reading
+  # the pictures, the desktop's colour
+  tesseract-ocr x11-xserver-utils
+  # the SVG loader GTK hosts draw their own symbolic icons with
+  librsvg2-common
+  # XFCE
+  xfwm4 xfce4-panel xfce4-indicator-plugin
+  # GNOME Shell with the extension; gsettings reaches the shell through
+  # dconf; the pictures and the pointer through Python's GIO
+  gnome-shell gnome-shell-extension-appindicator dconf-gsettings-backend python3-gi gir1.2-glib-2.0
+  # KDE Plasma: the shell, the desktop layout with its tray, the window manager
+  plasma-workspace plasma-desktop kwin-x11
+  # MATE and LXQt, under openbox
+  mate-panel mate-indicator-applet lxqt-panel openbox
+  # waybar in sway, and the pictures of a Wayland screen
+  sway waybar grim
 )
 
 for option in "$@"; do
   case $option in
-    --screenshots) packages+=("${screenshot_packages[@]}") ;;
-    *) echo "usage: $0 [--screenshots]" >&2; exit 2 ;;
+    --hosts | --screenshots) packages+=("${host_packages[@]}") ;;
+    *) echo "usage: $0 [--hosts]" >&2; exit 2 ;;
   esac
 done
 

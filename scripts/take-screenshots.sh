@@ -1,133 +1,181 @@
 #!/usr/bin/env bash
-# Takes the README's pictures: quillbar in a real panel that draws labels
-# (xfce4-panel with the indicator plugin and the Ayatana application
-# indicator service) under Xvfb, against the local fixture, in the namespace
-# that scripts/in-fixture-namespace.sh makes.
-#   docs/panel-label.png  the panel with the label
-#   docs/panel-menu.png   the same with the menu opened
-# Usage: take-screenshots.sh [--quillbar PATH] [--out DIR]
+# Brings up a real panel host headless or under Xvfb, in the namespace that
+# scripts/in-fixture-namespace.sh makes (the local fixture, a private session
+# bus), starts quillbar there, and reads back from the host what it shows:
+# the label or the coin in the panel, the tooltip on hover, and what a left
+# and a right click open. Saves the pictures into the output folder:
+#   HOST-panel.png    the panel with the item
+#   HOST-tooltip.png  the tooltip, where the host shows one
+#   HOST-menu.png     the open menu
+# and prints the host's row of the README's table. Each host lives in
+# scripts/hosts/HOST.sh; the waybar-module host puts quillbar's text-bar
+# output into a waybar custom module.
+#
+# Usage: take-screenshots.sh [--host HOST] [--quillbar PATH] [--out DIR] [--expect WHAT,...]
+#   --host    xfce (default), xfce-tray, gnome, plasma, waybar, waybar-module, mate,
+#             mate-tray, lxqt
+#   --expect  fail unless the host shows these: label, icon, tooltip, menu
+#             (by either click); with only label or icon, no pointer is used
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 quillbar=${QUILLBAR_BUILD_DIR:-$here/build}/src/platform/linux/quillbar
-out=$here/docs
+out=$here/docs/hosts
+host=xfce
+expect=
 api_host=api.quillar.example
 inside=no
+usage="usage: $0 [--host HOST] [--quillbar PATH] [--out DIR] [--expect label,icon,tooltip,menu]"
 
 while [ $# -gt 0 ]; do
   case $1 in
+    --host) host=$2; shift 2 ;;
     --quillbar) quillbar=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
+    --expect) expect=$2; shift 2 ;;
     --inside-namespace) inside=yes; shift ;;
-    *) echo "usage: $0 [--quillbar PATH] [--out DIR]" >&2; exit 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
 done
+[ -f "$here/scripts/hosts/$host.sh" ] || { echo "$0: no host $host" >&2; echo "$usage" >&2; exit 2; }
+options=(--host "$host" --expect "$expect")
 
 quillbar=$(realpath "$quillbar")
 [ -x "$quillbar" ] || { echo "$0: $quillbar is not built" >&2; exit 1; }
-for program in Xvfb xfwm4 xfce4-panel xdotool import convert xsetroot; do
-  command -v "$program" >/dev/null || { echo "$0: $program is missing (see the README)" >&2; exit 1; }
-done
-watcher=/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service
-[ -x "$watcher" ] || { echo "$0: ayatana-indicator-application is missing" >&2; exit 1; }
 
 if [ "$inside" = no ]; then
-  [ "$(id -u)" -eq 0 ] || exec sudo "$0" --quillbar "$quillbar" --out "$out"
+  [ "$(id -u)" -eq 0 ] || exec sudo "$0" "${options[@]}" --quillbar "$quillbar" --out "$out"
   mkdir -p "$out"
   exec "$here/scripts/in-fixture-namespace.sh" --viewer none --api-host "$api_host" -- \
-    "$0" --inside-namespace --quillbar "$quillbar" --out "$(realpath "$out")"
+    "$0" --inside-namespace "${options[@]}" --quillbar "$quillbar" --out "$(realpath "$out")"
 fi
 
-work=$QUILLBAR_FIXTURE_WORK
-# shellcheck source=scripts/lib/background.sh
-. "$here/scripts/lib/background.sh"
-trap end_started_processes EXIT
-desktop='#3c5a78'
-
-# Everything the bus starts (xfconfd above all) runs with the temporary
-# home that scripts/in-fixture-namespace.sh set: the panel's settings live
-# there, never in the real one.
-mkdir -p "$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml"
-# One panel along the top edge holding only the indicator plugin, which
-# shows every indicator, the application indicators among them.
-cat >"$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml/xfce4-panel.xml" <<'PANEL'
-<?xml version="1.0" encoding="UTF-8"?>
-<channel name="xfce4-panel" version="1.0">
-  <property name="configver" type="int" value="2"/>
-  <property name="panels" type="array">
-    <value type="int" value="1"/>
-    <property name="panel-1" type="empty">
-      <property name="position" type="string" value="p=6;x=0;y=0"/>
-      <property name="length" type="uint" value="100"/>
-      <property name="position-locked" type="bool" value="true"/>
-      <property name="size" type="uint" value="28"/>
-      <property name="plugin-ids" type="array">
-        <value type="int" value="1"/>
-      </property>
-    </property>
-  </property>
-  <property name="plugins" type="empty">
-    <property name="plugin-1" type="string" value="indicator"/>
-  </property>
-</channel>
-PANEL
+# shellcheck source=hosts/common.sh
+. "$here/scripts/hosts/common.sh"
+# shellcheck disable=SC1090
+. "$here/scripts/hosts/$host.sh"
+for program in "${host_programs[@]}" convert identify tesseract gdbus; do
+  command -v "$program" >/dev/null || fail "$program is missing (see the README)"
+done
 # Fixed texts whatever the caller's locale and zone. quillbar alone gets
 # en_US: it reads the variable itself and needs no generated glibc locale.
 export LANG=C.UTF-8 TZ=UTC
 unset LC_ALL LC_MONETARY LC_TIME SESSION_MANAGER
 
-start_x_server "$work" 480x320x24
-
-# Without a window manager the panel's menus open over the panel.
-xfwm4 --compositor=off >"$work/wm.log" 2>&1 &
-pids+=("$!")
-"$watcher" >"$work/watcher.log" 2>&1 &
-pids+=("$!")
-wait_for 10 gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-  --method org.freedesktop.DBus.GetNameOwner org.kde.StatusNotifierWatcher
-xfce4-panel >"$work/panel.log" 2>&1 &
-pids+=("$!")
-LANG=en_US.UTF-8 "$quillbar" >"$work/quillbar.log" 2>&1 &
-pids+=("$!")
-
-# Waits until the item on the bus carries the price in its label and the
-# panel's window is up; the panel draws the label a moment later.
-item_label() {
-  local name
-  name=$(gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-    --method org.freedesktop.DBus.ListNames | grep -o "'org\.kde\.StatusNotifierItem-[^']*'" | tr -d "'" | head -n 1)
-  [ -n "$name" ] && gdbus call --session --dest "$name" --object-path /StatusNotifierItem \
-    --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierItem XAyatanaLabel
+wants() { [[ ,$expect, == *,$1,* ]]; }
+fails=()
+expected() {
+  if wants "$1" && [ "$2" = no ]; then fails+=("$1"); fi
 }
-price_shown() {
-  item_label | grep -q "'Quillar: " &&
-    xdotool search --onlyvisible --class xfce4-panel getwindowgeometry --shell %@ | grep -q '^WIDTH=480'
+
+# Whether the pointer reads tooltips and clicks, which some hosts prepare for.
+pointer_used=no
+if [ -z "$expect" ] || wants tooltip || wants menu; then pointer_used=yes; fi
+
+monitor_bus
+host_up
+if declare -f host_start_quillbar >/dev/null; then
+  host_start_quillbar
+else
+  start quillbar env LANG=en_US.UTF-8 "$quillbar"
+  quillbar_exe=$quillbar
+fi
+if [ -n "${watcher_name:-}" ]; then
+  wait_for 30 watcher_lists_quillbar || fail "the host's watcher never listed quillbar's item"
+fi
+
+# The panel strip, cut from a whole picture of the screen.
+shoot_panel() {
+  host_shoot "$work/screen.png"
+  convert "$work/screen.png" -crop "$panel_box" +repage "$work/panel.png"
 }
-wait_for 30 price_shown || { echo "$0: the price did not reach the panel; the logs follow" >&2; cat "$work"/*.log >&2; exit 1; }
-sleep 1
-# After the window manager, which blanks the desktop when it starts.
-xsetroot -solid "$desktop"
-sleep 0.5
+panel_shows_item() {
+  shoot_panel
+  [ "$(coin_pixels "$work/panel.png")" -ge 20 ] || shows "$work/panel.png" "$label_text"
+}
+wait_for 30 panel_shows_item || true
+# A host that takes the item and throws it away again does so within a
+# second or two of its first property fetch: look again after that.
+sleep 3
+shoot_panel
+cp "$work/screen.png" "$work/base.png"
+convert "$work/panel.png" -strip "$out/$host-panel.png"
+label=no icon=no
+shows "$work/panel.png" "$label_text" && label=yes
+[ "$(coin_pixels "$work/panel.png")" -ge 20 ] && icon=coin
+expected label "$label"
+expected icon "${icon/coin/yes}"
+if [ -n "${watcher_name:-}" ] && ! watcher_lists_quillbar; then
+  fails+=("the watcher's list")
+fi
 
-shoot() { import -window root "$1"; }
-shoot "$work/label-full.png"
-# The panel strip and a little of the desktop below it.
-# -strip leaves out the time stamps, so an unchanged picture stays unchanged.
-convert "$work/label-full.png" -crop 480x56+0+0 +repage -strip "$out/panel-label.png"
+tooltip=- left=- right=-
+if [ "$pointer_used" = yes ]; then
+  # Where to point: the label's first word, else the coin.
+  item_at=$(word_at "$work/panel.png" Quillar || true)
+  [ -n "$item_at" ] || [ "$icon" = no ] || item_at=$(coin_centre "$work/panel.png")
+  [ -n "$item_at" ] || fail "neither the label nor the coin is in the panel"
+  read -r item_x item_y <<<"$item_at"
+  read -r panel_w panel_h panel_x panel_y < <(tr 'x+' '  ' <<<"$panel_box")
+  item_x=$((item_x + panel_x)) item_y=$((item_y + panel_y))
+  # Off the panel: below a panel at the top, above one at the bottom, where
+  # tooltips and menus open.
+  off_panel() {
+    local w h
+    read -r w h <<<"$(identify -format '%w %h' "$1")"
+    if [ "$panel_y" -eq 0 ]; then
+      convert "$1" -crop "${w}x$((h - panel_h))+0+$panel_h" +repage "$2"
+    else
+      convert "$1" -crop "${w}x$panel_y+0+0" +repage "$2"
+    fi
+  }
+  # A point on the empty desktop, away from the panel.
+  rest_x=$((panel_w / 2)) rest_y=$((panel_y == 0 ? panel_h + 200 : panel_y - 200))
+  [ -z "${host_rest:-}" ] || read -r rest_x rest_y <<<"$host_rest"
 
-# The item's button starts at the panel's left end; click it, then move the
-# pointer off the menu so that no row is highlighted.
-xdotool mousemove 40 12 click 1
-sleep 1
-xdotool mousemove 470 310
-sleep 1
-shoot "$work/menu-full.png"
-# Down to just below the menu: trim the empty desktop, then a margin.
-# A border of the desktop's colour makes every corner that colour, so -trim
-# cuts only the empty desktop below the menu.
-convert "$work/menu-full.png" -bordercolor "$desktop" -border 1 -trim +repage \
-  -background "$desktop" -gravity south -splice 0x12 -strip "$out/panel-menu.png"
-# A click that opened nothing leaves only the panel strip.
-height=$(identify -format %h "$out/panel-menu.png")
-[ "$height" -gt 100 ] || { echo "$0: the menu did not open (picture $height pixels high)" >&2; exit 1; }
-echo "wrote $out/panel-label.png and $out/panel-menu.png"
+  host_move "$item_x" "$item_y"
+  sleep 2
+  host_shoot "$work/hover.png"
+  off_panel "$work/hover.png" "$work/hover-off-panel.png"
+  tooltip=no
+  # The item's tooltip holds its title; a text module's the detail rows.
+  if shows "$work/hover-off-panel.png" "Quillar\|$menu_text"; then
+    tooltip=yes
+    crop_around "$work/hover.png" "$(changed_box "$work/base.png" "$work/hover.png")" "$out/$host-tooltip.png"
+  fi
+  expected tooltip "$tooltip"
+
+  # click BUTTON: what the click opened: menu (quillbar's), own menu (the host's own),
+  # or nothing.
+  click() {
+    host_move "$rest_x" "$rest_y"
+    sleep 0.5
+    host_click "$1" "$item_x" "$item_y"
+    sleep 1.5
+    host_shoot "$work/click.png"
+    off_panel "$work/click.png" "$work/click-off-panel.png"
+    local text
+    text=$(ocr "$work/click-off-panel.png")
+    if grep -q "$menu_text" <<<"$text"; then
+      echo menu
+      [ -f "$out/$host-menu.png" ] ||
+        crop_around "$work/click.png" "$(changed_box "$work/base.png" "$work/click.png")" "$out/$host-menu.png"
+    elif grep -v Quillar <<<"$text" | grep -q '[[:alpha:]]\{4\}'; then
+      echo "own menu"
+    else
+      echo nothing
+    fi
+    host_dismiss
+    host_move "$rest_x" "$rest_y"
+    sleep 0.5
+  }
+  rm -f "$out/$host-menu.png"
+  left=$(click 1)
+  right=$(click 3)
+  menu=no
+  [ "$left" != menu ] && [ "$right" != menu ] || menu=yes
+  expected menu "$menu"
+fi
+
+echo "| $host_title | $label | ${icon/no/none} | $tooltip | $left | $right |"
+[ ${#fails[@]} -eq 0 ] || fail "the host did not show: ${fails[*]}"

@@ -4,7 +4,10 @@
 # end-to-end tests under CTest, a real polybar showing a coin named with its
 # tags, Release builds of the whole tree with GCC and clang, the Debian
 # package test, the same tests again with AddressSanitizer and
-# UndefinedBehaviorSanitizer, a bounded fuzz run, and a valgrind leak check.
+# UndefinedBehaviorSanitizer, a bounded fuzz run, a valgrind leak check, and
+# the check of the real panel hosts (tests/hosts/check-hosts.sh: GNOME Shell,
+# KDE Plasma, XFCE and waybar, installed by
+# scripts/install-dependencies.sh --hosts).
 # Run as root: the network and end-to-end tests make network and mount
 # namespaces of their own, and the package test installs the package. Each
 # stage says how long it took; the last line counts the stages that passed.
@@ -41,6 +44,7 @@ if [ "$failed" -eq 0 ] || [ -x "$build/src/platform/linux/quillbar" ]; then
   stage "sanitized tests" "$here/scripts/test-sanitized.sh"
   stage "fuzzing" "$here/scripts/run-fuzzer.sh" 30
   stage "leak check" "$here/scripts/check-leaks.sh" 100
+  stage "panel hosts" "$here/tests/hosts/check-hosts.sh"
 fi
 
 echo "stages: $passed passed, $failed failed"

@@ -1,15 +1,16 @@
 # shellcheck shell=bash
 # Sourced by the scripts that run programs in the background, some under a
-# private X server: scripts/take-screenshots.sh, scripts/check-polybar.sh,
-# tests/package/user-unit-session.sh.
+# private X server: scripts/take-screenshots.sh (through scripts/hosts/common.sh),
+# scripts/check-polybar.sh, tests/package/user-unit-session.sh.
 
-# wait_for SECONDS COMMAND...: retries COMMAND ten times a second.
+# wait_for SECONDS COMMAND...: retries COMMAND ten times a second until it
+# succeeds or SECONDS have passed (a slow COMMAND, a picture read by OCR say,
+# does not stretch the wait).
 wait_for() {
-  local tries=$(($1 * 10))
+  local deadline=$((SECONDS + $1))
   shift
   until "$@" >/dev/null 2>&1; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || return 1
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.1
   done
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/support/end_to_end_fixture.h"
+#include "support/case_name.h"
 
 namespace quillbar::testing {
 namespace {
@@ -73,24 +74,35 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST_F(EndToEndFixture, NumbersAndNullWhereTextsBelongShowNoFigure) {
-  startWith("rank-number-cap-null");
-  ASSERT_TRUE(labelBecomes("Quillar: $3.42"));
+// Figures the service sent in a form no figure can be read from, or did not
+// send at all: "???" in their place, never a made-up zero or date.
+struct UnreadableFiguresCase {
+  const char* description;
+  const char* scenario;
+  std::string label;
+  std::string marketCap, rank, updated;  // menu rows 7, 8 and 10
+};
+
+class UnreadableFigures : public EndToEndFixture, public ::testing::WithParamInterface<UnreadableFiguresCase> {};
+
+TEST_P(UnreadableFigures, ShowNoFigure) {
+  startWith(GetParam().scenario);
+  ASSERT_TRUE(labelBecomes(GetParam().label));
   auto rows = panel->dumpedMenuRows();
   ASSERT_EQ(rows.size(), 14U);
-  EXPECT_EQ(rows[6], "Market Cap: ???");
-  EXPECT_EQ(rows[7], "Rank: ???");
+  EXPECT_EQ(rows[6], GetParam().marketCap);
+  EXPECT_EQ(rows[7], GetParam().rank);
+  EXPECT_EQ(rows[9], GetParam().updated);
 }
 
-TEST_F(EndToEndFixture, FiguresTheServiceDidNotSendAreNeverMadeUp) {
-  startWith("figures-missing");
-  ASSERT_TRUE(labelBecomes("Quillar: ???"));
-  auto rows = panel->dumpedMenuRows();
-  ASSERT_EQ(rows.size(), 14U);
-  EXPECT_EQ(rows[6], "Market Cap: ???");
-  EXPECT_EQ(rows[7], "Rank: 7");
-  EXPECT_EQ(rows[9], "Updated: ???");
-}
+INSTANTIATE_TEST_SUITE_P(Answers, UnreadableFigures,
+                         ::testing::Values(UnreadableFiguresCase{"numbers and null where texts belong",
+                                                                 "rank-number-cap-null", "Quillar: $3.42",
+                                                                 "Market Cap: ???", "Rank: ???",
+                                                                 "Updated: 1/01/2018 00:00 AM"},
+                                           UnreadableFiguresCase{"figures not sent", "figures-missing", "Quillar: ???",
+                                                                 "Market Cap: ???", "Rank: 7", "Updated: ???"}),
+                         DescribedCaseName{});
 
 TEST_F(EndToEndFixture, AHalfMillionCharacterNameIsShownWholeAndTheBusStaysUsable) {
   startWith("huge-name");

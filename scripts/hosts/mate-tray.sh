@@ -1,0 +1,6 @@
+# mate-panel's notification area, which serves its own watcher and shows
+# the items beside the old X tray icons. The rest as in mate.sh.
+# shellcheck source=mate.sh
+. "$here/scripts/hosts/mate.sh"
+host_title='MATE 1.27, notification area'
+mate_applet=NotificationAreaAppletFactory::NotificationArea
