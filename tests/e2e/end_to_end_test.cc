@@ -61,6 +61,20 @@ TEST_P(EndsOnSignal, AsQuitDoes) {
   EXPECT_THAT(complaints(*quillbar), IsEmpty());
 }
 
+// The bus's socket connects but the bus never answers the handshake, which
+// goes on in a GLib thread while the first request goes out: the signal
+// still ends quillbar at once, as Quit would.
+TEST_P(EndsOnSignal, DuringABusHandshakeThatNeverEnds) {
+  startFixture("good");
+  RefusingBusListener silent(bus->directory() / "silent-bus", RefusingBusListener::Refusal::kNeverAnswers);
+  startQuillbar(silent.address());
+  ASSERT_TRUE(requestsReach(1, 5s));
+  quillbar->sendSignal(GetParam());
+  ASSERT_TRUE(quillbar->waitForExit(2s));
+  EXPECT_EQ(quillbar->exitStatus(), 0);
+  EXPECT_THAT(complaints(*quillbar), IsEmpty());
+}
+
 INSTANTIATE_TEST_SUITE_P(TermAndInterrupt, EndsOnSignal, ::testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return info.param == SIGTERM ? "Term" : "Interrupt"; });
 

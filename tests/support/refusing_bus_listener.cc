@@ -11,7 +11,7 @@
 
 namespace quillbar::testing {
 
-RefusingBusListener::RefusingBusListener(std::filesystem::path path)
+RefusingBusListener::RefusingBusListener(std::filesystem::path path, Refusal refusal)
     : path_(std::move(path)), descriptor_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -22,17 +22,26 @@ RefusingBusListener::RefusingBusListener(std::filesystem::path path)
     if (descriptor_ >= 0) close(descriptor_);
     throw std::runtime_error("cannot listen on " + path_.string() + ": " + reason);
   }
-  refusing_ = std::thread([descriptor = descriptor_] {
-    // Ends when the destructor shuts the socket down.
-    for (int client; (client = accept(descriptor, nullptr, nullptr)) >= 0;) close(client);
-  });
+  refusing_ = std::thread([this, refusal] { refuse(refusal); });
 }
 
 RefusingBusListener::~RefusingBusListener() {
   shutdown(descriptor_, SHUT_RDWR);
   refusing_.join();
   close(descriptor_);
+  for (int client : held_) close(client);
   std::filesystem::remove(path_);
+}
+
+void RefusingBusListener::refuse(Refusal refusal) {
+  // Ends when the destructor shuts the socket down.
+  for (int client; (client = accept4(descriptor_, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+    if (refusal == Refusal::kClosesAtOnce) {
+      close(client);
+    } else {
+      held_.push_back(client);
+    }
+  }
 }
 
 }  // namespace quillbar::testing

@@ -3,16 +3,19 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace quillbar::testing {
 
 // A unix socket where a bus daemon would listen, that accepts each
-// connection and closes it at once: a client's socket connects, and its
-// D-Bus handshake then fails.
+// connection and then fails the client's D-Bus handshake: by closing the
+// connection at once, or by never answering it.
 class RefusingBusListener {
  public:
+  enum class Refusal { kClosesAtOnce, kNeverAnswers };
+
   // Throws std::runtime_error when the path cannot be listened on.
-  explicit RefusingBusListener(std::filesystem::path path);
+  explicit RefusingBusListener(std::filesystem::path path, Refusal refusal = Refusal::kClosesAtOnce);
   ~RefusingBusListener();
   RefusingBusListener(const RefusingBusListener&) = delete;
   RefusingBusListener& operator=(const RefusingBusListener&) = delete;
@@ -21,8 +24,13 @@ class RefusingBusListener {
   std::string address() const { return "unix:path=" + path_.string(); }
 
  private:
+  void refuse(Refusal refusal);
+
   std::filesystem::path path_;
   int descriptor_ = -1;
+  // The connections left unanswered, closed by the destructor once the
+  // thread has ended.
+  std::vector<int> held_;
   std::thread refusing_;
 };
 
