@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/linux/network/tls_library_warm_up.h"
+#include "platform/linux/network/tls_library.h"
 
 namespace quillbar::platform::linux_desktop {
 

@@ -1,19 +1,22 @@
-#include "platform/linux/network/tls_library_warm_up.h"
+#include "platform/linux/network/tls_library.h"
 
 #include <curl/curl.h>
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <string_view>
 
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-// libssl's own signatures, with its types left opaque: the library is the
-// one libcurl loaded, looked up by name, so that quillbar needs neither
-// OpenSSL's headers nor a link of its own to it.
+// libssl's and libcrypto's own signatures and flags (part of their ABI since
+// 1.1.0), with their types left opaque.
 using ClientMethod = const void* (*)();
 using NewContext = void* (*)(const void* method);
 using FreeContext = void (*)(void* context);
+using Initialise = int (*)(std::uint64_t options, const void* settings);
+constexpr std::uint64_t kNoCryptoErrorTexts = 0x00000001;  // OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS
+constexpr std::uint64_t kNoSslErrorTexts = 0x00100000;     // OPENSSL_INIT_NO_LOAD_SSL_STRINGS
 
 bool curlUsesOpenSsl() {
   const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
@@ -26,6 +29,16 @@ Function loadedFunction(const char* name) {
 }
 
 }  // namespace
+
+void leaveOutTlsErrorTexts() {
+  if (!curlUsesOpenSsl()) return;
+  // OpenSSL settles each of these once, at its first initialisation that
+  // names it; libcurl's own, which follows, names neither.
+  if (auto initialiseCrypto = loadedFunction<Initialise>("OPENSSL_init_crypto")) {
+    initialiseCrypto(kNoCryptoErrorTexts, nullptr);
+  }
+  if (auto initialiseSsl = loadedFunction<Initialise>("OPENSSL_init_ssl")) initialiseSsl(kNoSslErrorTexts, nullptr);
+}
 
 void warmUpTlsLibrary() {
   if (!curlUsesOpenSsl()) return;
