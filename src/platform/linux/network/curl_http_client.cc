@@ -1,5 +1,7 @@
 #include "platform/linux/network/curl_http_client.h"
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <utility>
 
@@ -11,17 +13,32 @@ namespace {
 
 const char* processEnvironment(const char* name) { return std::getenv(name); }
 
+gboolean trimHeap(gpointer) {
+  malloc_trim(0);
+  return G_SOURCE_REMOVE;
+}
+
+// A fetch leaves free pages between the chunks that outlive it (its TLS
+// buffers, the body, what its completion made and dropped), which glibc
+// keeps; they go back to the system once the completion is done, a fetch
+// being minutes away from the next.
+void trimHeapOnceIdle(GMainContext* context) {
+  GSource* trim = g_idle_source_new();
+  g_source_set_priority(trim, G_PRIORITY_LOW);
+  g_source_set_callback(trim, &trimHeap, nullptr, nullptr);
+  g_source_attach(trim, context);
+  g_source_unref(trim);
+}
+
 }  // namespace
 
 CurlHttpClient::CurlHttpClient(CurlHttpClientOptions options)
-    : options_(std::move(options)),
-      context_(g_main_context_ref_thread_default()),
-      multi_([this](CURL* handle, CURLcode result) { onTransferFinished(handle, result); }) {
+    : options_(std::move(options)), context_(g_main_context_ref_thread_default()) {
   if (!options_.trustStore) options_.trustStore = findTrustStore(processEnvironment);
 }
 
 CurlHttpClient::~CurlHttpClient() {
-  for (const auto& [handle, inFlight] : inFlight_) multi_.remove(handle);
+  for (const auto& [handle, inFlight] : inFlight_) multi_->remove(handle);
   inFlight_.clear();
   undelivered_.clear();
   delivery_.reset();
@@ -32,7 +49,8 @@ CurlHttpClient::~CurlHttpClient() {
 void CurlHttpClient::requestJson(const std::string& url, std::function<void(JsonOutcome)> completion) {
   auto transfer = std::make_unique<CurlTransfer>(url, options_);
   CURL* handle = transfer->handle();
-  if (handle == nullptr || !multi_.add(handle)) {
+  if (!multi_) multi_.emplace([this](CURL* finished, CURLcode result) { onTransferFinished(finished, result); });
+  if (handle == nullptr || !multi_->add(handle)) {
     deliverLater({std::move(completion), std::nullopt});
     return;
   }
@@ -58,7 +76,7 @@ gboolean CurlHttpClient::onTlsWarmUpDue(gpointer self) {
 void CurlHttpClient::onTransferFinished(CURL* handle, CURLcode result) {
   auto found = inFlight_.find(handle);
   if (found == inFlight_.end()) return;
-  multi_.remove(handle);
+  multi_->remove(handle);
   InFlight finished = std::move(found->second);
   inFlight_.erase(found);
   deliverLater({std::move(finished.completion), finished.transfer->outcome(result)});
@@ -76,6 +94,14 @@ gboolean CurlHttpClient::onDeliveryDue(gpointer self) {
   client.undelivered_.pop_front();
   const bool more = !client.undelivered_.empty();
   if (!more) client.delivery_.reset();
+  // With nothing in flight the multi handle goes, and with it what libcurl
+  // keeps there between transfers (its socket hash, its caches of hosts and
+  // connections, each transfer's connection being closed anyway); the next
+  // request makes a new one.
+  if (client.inFlight_.empty()) {
+    client.multi_.reset();
+    trimHeapOnceIdle(client.context_);
+  }
   // Last, and nothing of the client is touched after it: the completion may
   // destroy the client or start requests.
   next.completion(std::move(next.outcome));

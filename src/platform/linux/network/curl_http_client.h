@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -55,7 +56,8 @@ class CurlHttpClient final : public HttpClient {
   CurlLibraryReference library_;
   CurlHttpClientOptions options_;
   GMainContext* context_;
-  GlibCurlMulti multi_;
+  // While a transfer is in flight, and until its completion is delivered.
+  std::optional<GlibCurlMulti> multi_;
   std::unordered_map<CURL*, InFlight> inFlight_;
   std::deque<Finished> undelivered_;
   OwnedGlibSource delivery_;
