@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -141,33 +143,44 @@ INSTANTIATE_TEST_SUITE_P(Certificates, UntrustedService, ::testing::Values("untr
                            return name;
                          });
 
-// As when the bus goes away: a service manager restarts it, a session log
-// shows why, and it does not fetch on with nowhere to show the price.
-TEST_F(EndToEnd, WithoutASessionBusItSaysWhyInOneLineAndEndsWithStatusOne) {
-  startFixture("good");
-  startQuillbar("unix:path=" + (bus->directory() / "no-such-bus").string());
-  ASSERT_TRUE(quillbar->waitForExit(5s));
-  runMainLoopFor(100ms);  // the last lines
-  EXPECT_EQ(quillbar->exitStatus(), 1);
-  EXPECT_THAT(quillbar->errorTexts(),
-              ElementsAre(StartsWith("quillbar: no panel can show the price: cannot connect to the session bus: ")));
-  EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
-  EXPECT_EQ(tickerRequestCount(), 0U);
+enum class BusFault { NothingListens, HandshakeTurnedDown };
+
+void PrintTo(BusFault fault, std::ostream* out) {
+  *out << (fault == BusFault::NothingListens ? "nothing listens on the socket" : "the handshake is turned down");
 }
 
-// The bus's socket connects but its handshake fails, while the first
-// request may be under way already: the same line and status.
-TEST_F(EndToEnd, ABusThatTurnsDownTheHandshakeGetsTheSameLineAndStatusOne) {
+class UnreachableBus : public EndToEndFixture, public ::testing::WithParamInterface<BusFault> {};
+
+// As when the bus goes away: a service manager restarts it, a session log
+// shows why, and it does not fetch on with nowhere to show the price. A bus
+// whose socket connects but whose handshake then fails, while the first
+// request may be under way already, gets the same line and status.
+TEST_P(UnreachableBus, ItSaysWhyInOneLineAndEndsWithStatusOne) {
   startFixture("good");
-  RefusingBusListener refusing(bus->directory() / "refusing-bus");
-  startQuillbar(refusing.address());
+  std::optional<RefusingBusListener> refusing;
+  std::string address = "unix:path=" + (bus->directory() / "no-such-bus").string();
+  if (GetParam() == BusFault::HandshakeTurnedDown) {
+    refusing.emplace(bus->directory() / "refusing-bus");
+    address = refusing->address();
+  }
+  startQuillbar(address);
   ASSERT_TRUE(quillbar->waitForExit(5s));
   runMainLoopFor(100ms);  // the last lines
   EXPECT_EQ(quillbar->exitStatus(), 1);
   EXPECT_THAT(quillbar->errorTexts(),
               ElementsAre(StartsWith("quillbar: no panel can show the price: cannot connect to the session bus: ")));
   EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
+  // Without a socket to connect to, it ends before it requests anything.
+  if (GetParam() == BusFault::NothingListens) {
+    EXPECT_EQ(tickerRequestCount(), 0U);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, UnreachableBus,
+                         ::testing::Values(BusFault::NothingListens, BusFault::HandshakeTurnedDown),
+                         [](const auto& info) {
+                           return info.param == BusFault::NothingListens ? "NothingListens" : "HandshakeTurnedDown";
+                         });
 
 TEST_F(EndToEnd, ANormalStartSaysNothingOnStandardError) {
   ASSERT_TRUE(bus->startWatcher());
