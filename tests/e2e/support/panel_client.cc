@@ -42,6 +42,23 @@ PanelClient::PanelClient(const std::string& busAddress, int itemProcessId)
 
 PanelClient::~PanelClient() { g_object_unref(connection_); }
 
+// GDBus 2.74 drops a call that reaches a connection still waiting for the
+// reply to its Hello, and prints a critical: a real panel only calls an item
+// that has registered, long after. quillbar's first act once connected is to
+// watch for the panel's watcher, a match rule the bus counts.
+bool PanelClient::hasFinishedConnecting(const char* uniqueName) {
+  GVariant* stats = g_dbus_connection_call_sync(
+      connection_, bus::kBusName, bus::kObjectPath, bus::kStatsInterface, bus::kMethodGetConnectionStats,
+      g_variant_new("(s)", uniqueName), G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+  if (stats == nullptr) return false;
+  guint32 matchRules = 0;
+  GVariant* fields = g_variant_get_child_value(stats, 0);
+  g_variant_lookup(fields, bus::kStatMatchRules, "u", &matchRules);
+  g_variant_unref(fields);
+  g_variant_unref(stats);
+  return matchRules > 0;
+}
+
 const std::string& PanelClient::itemBusName() {
   if (!itemBusName_.empty()) return itemBusName_;
   GVariant* listed =
@@ -59,7 +76,7 @@ const std::string& PanelClient::itemBusName() {
     guint32 processId = 0;
     if (owner != nullptr) g_variant_get(owner, "(u)", &processId);
     if (owner != nullptr) g_variant_unref(owner);
-    if (processId == static_cast<guint32>(itemProcessId_)) itemBusName_ = name;
+    if (processId == static_cast<guint32>(itemProcessId_) && hasFinishedConnecting(name)) itemBusName_ = name;
   }
   g_variant_iter_free(iter);
   g_variant_unref(listed);

@@ -18,7 +18,7 @@ class PanelClient {
   ~PanelClient();
 
   // The unique name of the item's connection: quillbar owns no other name.
-  // Empty until the process is on the bus.
+  // Empty until the process is on the bus and done connecting to it.
   const std::string& itemBusName();
   // The label, or none when the call fails or takes longer than the timeout.
   std::optional<std::string> label(std::chrono::milliseconds timeout = std::chrono::seconds(2));
@@ -31,6 +31,7 @@ class PanelClient {
   std::vector<std::string> registeredItems();
 
  private:
+  bool hasFinishedConnecting(const char* uniqueName);
   GVariant* call(const char* path, const char* interface, const char* method, GVariant* parameters,
                  const char* replyType, std::chrono::milliseconds timeout);
 

@@ -89,6 +89,10 @@ inline constexpr char kMethodGetConnectionUnixProcessId[] = "GetConnectionUnixPr
 inline constexpr char kMethodRequestName[] = "RequestName";
 inline constexpr char kMethodReleaseName[] = "ReleaseName";
 
+inline constexpr char kStatsInterface[] = "org.freedesktop.DBus.Debug.Stats";
+inline constexpr char kMethodGetConnectionStats[] = "GetConnectionStats";
+inline constexpr char kStatMatchRules[] = "MatchRules";
+
 inline constexpr char kPeerInterface[] = "org.freedesktop.DBus.Peer";
 inline constexpr char kMethodPing[] = "Ping";
 
