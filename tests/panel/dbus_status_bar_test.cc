@@ -10,7 +10,6 @@
 #include "platform/linux/panel/dbus_names.h"
 #include "platform/linux/panel/deferred_status_notifier_item.h"
 #include "platform/linux/panel/status_notifier_item.h"
-#include "support/captured_standard_error.h"
 #include "support/menu_host.h"
 #include "support/private_session_bus.h"
 #include "support/test_bus_client.h"
@@ -28,15 +27,6 @@ std::vector<std::string> rowLabels(MenuHost& host) {
   std::vector<std::string> labels;
   for (const MenuHost::Row& row : host.layout().second) labels.push_back(row.label);
   return labels;
-}
-
-TEST(DbusStatusBar, WithoutASessionBusSaysWhyInOneLineAndGivesNoItem) {
-  DbusStatusBar statusBar(nullptr, "Could not connect: No such file or directory");
-  CapturedStandardError errors;
-  EXPECT_EQ(statusBar.addStatusItem(), nullptr);
-  EXPECT_EQ(errors.text(),
-            "quillbar: no panel can show the price: cannot connect to the session bus: Could not connect: No such "
-            "file or directory\n");
 }
 
 TEST(DbusStatusBar, OnABusGivesAStatusNotifierItemWithTheIconThemeBesideTheProgram) {

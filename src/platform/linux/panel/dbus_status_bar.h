@@ -3,7 +3,6 @@
 #include <gio/gio.h>
 
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "platform/linux/panel/deferred_status_notifier_item.h"
@@ -17,22 +16,20 @@ class DbusStatusBar final : public StatusBar {
  public:
   // For a session bus whose handshake is under way: items wait for
   // connect(), keeping what they are given until then.
-  DbusStatusBar() : awaitingConnection_(true) {}
-  // sessionBus: the session bus connection, or null when it could not be
-  // reached, with unreachableReason saying why (the GError's message). Takes
-  // its own reference; items are served on the calling thread's main loop.
-  explicit DbusStatusBar(GDBusConnection* sessionBus, std::string unreachableReason = {});
+  DbusStatusBar() = default;
+  // sessionBus: a connected session bus. Takes its own reference; items are
+  // served on the calling thread's main loop.
+  explicit DbusStatusBar(GDBusConnection* sessionBus);
 
-  // A StatusNotifierItem; null, after one line on standard error, without a bus.
+  // A StatusNotifierItem, on the bus or waiting for it.
   std::shared_ptr<StatusItem> addStatusItem() override;
 
   // The bus is up: every item made so far, and still held, goes on it.
   void connect(GDBusConnection* sessionBus);
 
  private:
-  bool awaitingConnection_;
+  // Null while the handshake is under way.
   ObjectPointer<GDBusConnection> sessionBus_;
-  std::string unreachableReason_;
   std::vector<std::weak_ptr<DeferredStatusNotifierItem>> waitingItems_;
 };
 
