@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build pkg-config clang-format-14
-  nlohmann-json3-dev libicu-dev libglib2.0-dev libcurl4-openssl-dev
+  nlohmann-json3-dev libicu-dev libglib2.0-dev libcurl4-openssl-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
   # the number test builds a German locale for itself with localedef
   locales tzdata

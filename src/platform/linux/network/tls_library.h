@@ -1,9 +1,7 @@
 #pragma once
 
 // What quillbar asks of the TLS library that libcurl uses. Both steps act
-// only when that is OpenSSL (libssl.so.3), which they find among the
-// libraries libcurl loaded, so that quillbar needs neither OpenSSL's headers
-// nor a link of its own to it; with another TLS library they do nothing.
+// only when that is OpenSSL; with another TLS library they do nothing.
 namespace quillbar::platform::linux_desktop {
 
 // quillbar shows no library's error text (a failed fetch is "data pull
