@@ -20,7 +20,7 @@ struct AddressCase {
   bool abstractUnixSocket;
 };
 
-// Address syntax as the D-Bus specification gives it: entries split by ';',
+// Address syntax as D-Bus defines it: entries split by ';',
 // "transport:key=value,...", values %-escaped.
 const AddressCase kAddressCases[] = {
     {"Empty", "", {}, {}, false},
