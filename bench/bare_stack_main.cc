@@ -41,7 +41,10 @@ bool startTick() {
   const int descriptor = timerfd_create(CLOCK_BOOTTIME, TFD_NONBLOCK | TFD_CLOEXEC);
   const itimerspec schedule{.it_interval = {kTickSeconds, 0}, .it_value = {kTickSeconds, 0}};
   if (descriptor < 0 || timerfd_settime(descriptor, 0, &schedule, nullptr) != 0) return false;
-  g_unix_fd_add(descriptor, G_IO_IN, readTick, nullptr);
+  GSource* watch = g_unix_fd_source_new(descriptor, G_IO_IN);
+  g_source_set_can_recurse(watch, TRUE);
+  g_source_set_callback(watch, G_SOURCE_FUNC(readTick), nullptr, nullptr);
+  g_source_attach(watch, nullptr);
   return true;
 }
 

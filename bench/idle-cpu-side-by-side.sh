@@ -9,8 +9,10 @@
 # and context switches of all of them at the same two moments, WINDOW
 # seconds apart.
 #
-# Usage: idle-cpu-side-by-side.sh --bare PATH --quillbar NAME=PATH [--quillbar NAME=PATH ...]
+# Usage: idle-cpu-side-by-side.sh --bare PATH [--bare NAME=PATH ...] --quillbar NAME=PATH [--quillbar NAME=PATH ...]
 #                                 [--window SECONDS] [--rounds N]
+# The first --bare is the one the ratios are taken against (named bare-stack
+# unless it is given a name); further ones are measured beside it.
 # Prints one line per process and round, then the medians over the rounds:
 #   round name cpu_us_per_s wakeups_per_s main_thread_wakeups_per_tick cpu_vs_bare
 set -euo pipefail
@@ -18,24 +20,28 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/process-figures.sh"
 
-bare=
+bare_names=()
+bare_paths=()
 names=()
 paths=()
 window=30
 rounds=3
 settle=3
 tick=2
-usage() { echo "usage: $0 --bare PATH --quillbar NAME=PATH [...] [--window SECONDS] [--rounds N]" >&2; }
+usage() { echo "usage: $0 --bare [NAME=]PATH [...] --quillbar NAME=PATH [...] [--window SECONDS] [--rounds N]" >&2; }
 while [ $# -gt 0 ]; do
   case $1 in
-    --bare) bare=$2; shift 2 ;;
+    --bare)
+      if [[ $2 == *=* ]]; then bare_names+=("${2%%=*}"); bare_paths+=("${2#*=}"); else bare_names+=(bare-stack); bare_paths+=("$2"); fi
+      shift 2 ;;
     --quillbar) names+=("${2%%=*}"); paths+=("${2#*=}"); shift 2 ;;
     --window) window=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     *) usage; exit 2 ;;
   esac
 done
-if [ ! -x "$bare" ] || [ ${#paths[@]} -eq 0 ]; then usage; exit 2; fi
+if [ ${#bare_paths[@]} -eq 0 ] || [ ${#paths[@]} -eq 0 ]; then usage; exit 2; fi
+for bare in "${bare_paths[@]}"; do [ -x "$bare" ] || { usage; exit 2; }; done
 [ -n "${QUILLBAR_FIXTURE_WORK:-}" ] || { echo "$0: run me under scripts/in-fixture-namespace.sh" >&2; exit 2; }
 
 running=()
@@ -59,10 +65,12 @@ for ((round = 1; round <= rounds; round++)); do
     for ((step = 0; step < 400; step++)); do [ "$(fixture_requests)" -gt "$requests" ] && break; sleep 0.05; done
     [ "$(fixture_requests)" -gt "$requests" ] || { echo "${names[index]} made no request" >&2; exit 1; }
   done
-  "$bare" >"$QUILLBAR_FIXTURE_WORK/bare.stdout" 2>&1 &
-  pids+=("$!")
-  running+=("$!")
-  for ((step = 0; step < 200; step++)); do grep -q '^ready' "$QUILLBAR_FIXTURE_WORK/bare.stdout" && break; sleep 0.05; done
+  for index in "${!bare_paths[@]}"; do
+    "${bare_paths[index]}" >"$QUILLBAR_FIXTURE_WORK/bare.stdout" 2>&1 &
+    pids+=("$!")
+    running+=("$!")
+    for ((step = 0; step < 200; step++)); do grep -q '^ready' "$QUILLBAR_FIXTURE_WORK/bare.stdout" && break; sleep 0.05; done
+  done
   sleep "$settle"
 
   declare -A before=()
@@ -74,7 +82,7 @@ for ((round = 1; round <= rounds; round++)); do
   ended=$(date +%s.%N)
   seconds=$(awk -v a="$started" -v b="$ended" 'BEGIN { print b - a }')
 
-  all_names=("${names[@]}" bare-stack)
+  all_names=("${names[@]}" "${bare_names[@]}")
   for index in "${!pids[@]}"; do
     pid=${pids[index]}
     read -r ns0 sw0 main0 <<<"${before[$pid]}"
@@ -89,11 +97,11 @@ for ((round = 1; round <= rounds; round++)); do
 done
 
 echo "# medians: name cpu_us_per_s wakeups_per_s main_thread_wakeups_per_tick cpu_vs_bare (median of the rounds' ratios)"
-for name in "${names[@]}" bare-stack; do
+for name in "${names[@]}" "${bare_names[@]}"; do
   cpu=$(awk -v n="$name" '$2 == n { print $3 }' "$results" | median)
   wakeups=$(awk -v n="$name" '$2 == n { print $4 }' "$results" | median)
   main=$(awk -v n="$name" '$2 == n { print $5 }' "$results" | median)
-  ratio=$(awk -v n="$name" '$2 == n { cpu[$1] = $3 } $2 == "bare-stack" { bare[$1] = $3 }
+  ratio=$(awk -v n="$name" -v reference="${bare_names[0]}" '$2 == n { cpu[$1] = $3 } $2 == reference { bare[$1] = $3 }
     END { for (r in cpu) print cpu[r] / bare[r] }' "$results" | median)
   echo "median $name $cpu $wakeups $main $ratio"
 done
