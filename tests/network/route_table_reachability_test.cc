@@ -195,13 +195,16 @@ TEST_F(RouteTableReachabilityTest, FollowsTheCarrierOnceTheKernelHasMarkedTheRou
   ip(kAddGatewayRoute.ip);
   ASSERT_TRUE(answer(reachability));
   // The kernel's link watch marks the route "linkdown" a moment after the
-  // carrier goes, with no route notification.
+  // carrier goes, with no route notification. It can do so between the
+  // answer and a fresh dump, so the two are compared only once it has.
   ip({"link", "set", "veth1", "down"});
-  EXPECT_TRUE(pollWithMainLoop([&] { return !answer(reachability); }, std::chrono::seconds(5)))
+  EXPECT_TRUE(pollWithMainLoop([&] { return !reachability.isNetworkReachable(); }, std::chrono::seconds(5)))
       << "the lost carrier never showed";
+  EXPECT_FALSE(answer(reachability));
   ip({"link", "set", "veth1", "up"});
-  EXPECT_TRUE(pollWithMainLoop([&] { return answer(reachability); }, std::chrono::seconds(5)))
+  EXPECT_TRUE(pollWithMainLoop([&] { return reachability.isNetworkReachable(); }, std::chrono::seconds(5)))
       << "the carrier's return never showed";
+  EXPECT_TRUE(answer(reachability));
 }
 
 // A queue too small for the changes between two questions overflows; the
