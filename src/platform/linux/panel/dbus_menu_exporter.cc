@@ -3,8 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/linux/panel/com.canonical.dbusmenu.interface_info.h"
 #include "platform/linux/panel/dbus_names.h"
-#include "platform/linux/panel/introspection_xml.h"
 #include "platform/linux/problem_report.h"
 
 namespace quillbar::platform::linux_desktop {
@@ -51,7 +51,7 @@ DbusMenuExporter::DbusMenuExporter(GDBusConnection* connection, std::string icon
     : connection_(G_DBUS_CONNECTION(g_object_ref(connection))), iconThemePath_(std::move(iconThemePath)) {
   static const GDBusInterfaceVTable kVtable{onMethodCall, onGetProperty, nullptr, {}};
   Result<ExportedObject> exported =
-      ExportedObject::create(connection, names::kObjectPath, introspection_xml::kDbusMenu, &kVtable, this);
+      ExportedObject::create(connection, names::kObjectPath, com_canonical_dbusmenu_interface, &kVtable, this);
   if (exported) {
     exported_.emplace(std::move(exported.value()));
   } else {

@@ -6,18 +6,13 @@
 namespace quillbar::platform::linux_desktop {
 
 Result<ExportedObject> ExportedObject::create(GDBusConnection* connection, const char* objectPath,
-                                              const char* introspectionXml, const GDBusInterfaceVTable* vtable,
+                                              const GDBusInterfaceInfo& interface, const GDBusInterfaceVTable* vtable,
                                               gpointer target) {
   GError* error = nullptr;
-  NodeInfoPointer node(g_dbus_node_info_new_for_xml(introspectionXml, &error));
-  if (!node) {
-    Failure failure{std::string("its description does not read: ") + error->message};
-    g_error_free(error);
-    return failure;
-  }
-  // The connection keeps its own reference to the interface's description.
-  guint id =
-      g_dbus_connection_register_object(connection, objectPath, node->interfaces[0], vtable, target, nullptr, &error);
+  // GDBus takes a reference to the description, which a compiled one does
+  // not count, and never changes it.
+  guint id = g_dbus_connection_register_object(connection, objectPath, const_cast<GDBusInterfaceInfo*>(&interface),
+                                               vtable, target, nullptr, &error);
   if (id == 0) {
     Failure failure{error->message};
     g_error_free(error);

@@ -7,14 +7,14 @@
 
 namespace quillbar::platform::linux_desktop {
 
-// One interface served at an object path on a connection, described by its
-// introspection XML, for as long as this lives. GDBus answers Introspect
-// and org.freedesktop.DBus.Properties from the description itself.
+// One interface served at an object path on a connection, for as long as
+// this lives. GDBus answers Introspect and org.freedesktop.DBus.Properties
+// from the interface's description itself.
 class ExportedObject {
  public:
-  // vtable and target must outlive the object.
+  // interface, vtable and target must outlive the object.
   static Result<ExportedObject> create(GDBusConnection* connection, const char* objectPath,
-                                       const char* introspectionXml, const GDBusInterfaceVTable* vtable,
+                                       const GDBusInterfaceInfo& interface, const GDBusInterfaceVTable* vtable,
                                        gpointer target);
   ExportedObject(ExportedObject&& other) noexcept;
   ExportedObject& operator=(ExportedObject&& other) noexcept;

@@ -16,9 +16,6 @@ struct VariantUnref {
 struct ErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
 };
-struct NodeInfoUnref {
-  void operator()(GDBusNodeInfo* info) const { g_dbus_node_info_unref(info); }
-};
 struct MainContextUnref {
   void operator()(GMainContext* context) const { g_main_context_unref(context); }
 };
@@ -27,7 +24,6 @@ template <typename T>
 using ObjectPointer = std::unique_ptr<T, ObjectUnref>;
 using VariantPointer = std::unique_ptr<GVariant, VariantUnref>;
 using ErrorPointer = std::unique_ptr<GError, ErrorFree>;
-using NodeInfoPointer = std::unique_ptr<GDBusNodeInfo, NodeInfoUnref>;
 using MainContextPointer = std::unique_ptr<GMainContext, MainContextUnref>;
 
 // The main context of the calling thread, where GDBus dispatches the calls

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/linux/panel/dbus_names.h"
-#include "platform/linux/panel/introspection_xml.h"
+#include "platform/linux/panel/org.kde.StatusNotifierItem.interface_info.h"
 #include "platform/linux/problem_report.h"
 
 namespace quillbar::platform::linux_desktop {
@@ -37,7 +37,7 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, std::string 
       menuExporter_(connection, std::move(iconThemePath)) {
   static const GDBusInterfaceVTable kVtable{onMethodCall, onGetProperty, nullptr, {}};
   Result<ExportedObject> exported = ExportedObject::create(connection, item_names::kObjectPath,
-                                                           introspection_xml::kStatusNotifierItem, &kVtable, this);
+                                                           org_kde_status_notifier_item_interface, &kVtable, this);
   if (!exported) {
     // Nothing for a panel to show: no registration either.
     reportProblem("cannot export the status item: " + exported.failure().reason);
