@@ -2,7 +2,6 @@
 // the panel or for a text bar, hands it to the delegate and gives control to
 // the main loop.
 
-#include <malloc.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -120,10 +119,6 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kRun:
       break;
   }
-  // quillbar's threads (GDBus's, GLib's pool, libcurl's resolver) allocate
-  // little and seldom: one malloc arena for all, rather than a heap of
-  // their own each, tens of KiB apiece, for the life of the process.
-  mallopt(M_ARENA_MAX, 1);
   confineFromTheStart();
   // A write to a pipe whose reader is gone fails with EPIPE instead of
   // killing the process: a text bar that closes is an ordinary end.
