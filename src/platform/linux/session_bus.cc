@@ -42,9 +42,6 @@ SessionBus::SessionBus(GIOStream* stream, MainLoopApplication& application)
     : application_(application), handshake_(g_cancellable_new()) {
   // As g_bus_get_sync connects, but without waiting: GDBus runs the
   // handshake on a thread of GLib's pool and reports on this thread's loop.
-  // Nothing else of quillbar's needs the pool, so its thread ends with the
-  // handshake rather than waiting 15 s for more work, with its stack.
-  g_thread_pool_set_max_unused_threads(0);
   constexpr auto kFlags = static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION);
   g_dbus_connection_new(stream, nullptr, kFlags, nullptr, handshake_.get(), &SessionBus::onHandshakeDone, this);
