@@ -42,7 +42,6 @@ bool startTick() {
   const itimerspec schedule{.it_interval = {kTickSeconds, 0}, .it_value = {kTickSeconds, 0}};
   if (descriptor < 0 || timerfd_settime(descriptor, 0, &schedule, nullptr) != 0) return false;
   GSource* watch = g_unix_fd_source_new(descriptor, G_IO_IN);
-  g_source_set_can_recurse(watch, TRUE);
   g_source_set_callback(watch, G_SOURCE_FUNC(readTick), nullptr, nullptr);
   g_source_attach(watch, nullptr);
   return true;

@@ -51,11 +51,6 @@ void GlibTimers::scheduleRepeating(double intervalSeconds, std::function<void()>
   if (Result<int> descriptor = openTimer(intervalSeconds)) {
     timer->descriptor = descriptor.value();
     GSource* watch = g_unix_fd_source_new(timer->descriptor, G_IO_IN);
-    // A source that may not recurse has its descriptor taken out of the
-    // poll set and put back around every dispatch, and GLib wakes its own
-    // loop for each of the two: an extra poll and three extra system calls
-    // on every tick. Nothing here runs the loop from inside an action.
-    g_source_set_can_recurse(watch, TRUE);
     timer->source = attachSource(watch, context, G_SOURCE_FUNC(&GlibTimers::onExpired), timer.get());
   } else {
     reportProblem(descriptor.failure().reason + "; a suspend will delay the next fetch");
