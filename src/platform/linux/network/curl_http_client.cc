@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/linux/network/tls_library.h"
-
 namespace quillbar::platform::linux_desktop {
 
 namespace {
@@ -42,7 +40,6 @@ CurlHttpClient::~CurlHttpClient() {
   inFlight_.clear();
   undelivered_.clear();
   delivery_.reset();
-  tlsWarmUp_.reset();
   g_main_context_unref(context_);
 }
 
@@ -55,22 +52,6 @@ void CurlHttpClient::requestJson(const std::string& url, std::function<void(Json
     return;
   }
   inFlight_.emplace(handle, InFlight{std::move(transfer), std::move(completion)});
-  if (!tlsWarmedUp_) {
-    tlsWarmedUp_ = true;
-    // Of the request's own priority and queued behind its first step
-    // (libcurl's time-out of zero, which starts the resolver thread): the
-    // warm-up runs while the host is looked up, before the loop turns to
-    // anything else.
-    GSource* warmUp = g_idle_source_new();
-    g_source_set_priority(warmUp, G_PRIORITY_DEFAULT);
-    tlsWarmUp_ = attachSource(warmUp, context_, &CurlHttpClient::onTlsWarmUpDue, this);
-  }
-}
-
-gboolean CurlHttpClient::onTlsWarmUpDue(gpointer self) {
-  warmUpTlsLibrary();
-  static_cast<CurlHttpClient*>(self)->tlsWarmUp_.reset();
-  return G_SOURCE_REMOVE;
 }
 
 void CurlHttpClient::onTransferFinished(CURL* handle, CURLcode result) {

@@ -25,10 +25,6 @@ namespace quillbar::platform::linux_desktop {
 // Completions run from an idle source of their own, one per dispatch, so a
 // completion may start a request or destroy the client. Destroying the
 // client cancels what is in flight: those completions never run.
-//
-// The first request also has the TLS library build its tables
-// (warmUpTlsLibrary) while the host is being looked up, rather than between
-// the TCP connect and the TLS handshake.
 class CurlHttpClient final : public HttpClient {
  public:
   explicit CurlHttpClient(CurlHttpClientOptions options = {});
@@ -51,7 +47,6 @@ class CurlHttpClient final : public HttpClient {
   void onTransferFinished(CURL* handle, CURLcode result);
   void deliverLater(Finished finished);
   static gboolean onDeliveryDue(gpointer self);
-  static gboolean onTlsWarmUpDue(gpointer self);
 
   CurlLibraryReference library_;
   CurlHttpClientOptions options_;
@@ -61,8 +56,6 @@ class CurlHttpClient final : public HttpClient {
   std::unordered_map<CURL*, InFlight> inFlight_;
   std::deque<Finished> undelivered_;
   OwnedGlibSource delivery_;
-  bool tlsWarmedUp_ = false;
-  OwnedGlibSource tlsWarmUp_;
 };
 
 }  // namespace quillbar::platform::linux_desktop

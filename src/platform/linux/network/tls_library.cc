@@ -1,7 +1,6 @@
 #include "platform/linux/network/tls_library.h"
 
 #include <curl/curl.h>
-#include <openssl/crypto.h>
 #include <openssl/ssl.h>
 
 #include <string_view>
@@ -23,11 +22,6 @@ void leaveOutTlsErrorTexts() {
   // OpenSSL settles each of these once, at its first initialisation that
   // names it; libcurl's own, which follows, names neither.
   OPENSSL_init_ssl(OPENSSL_INIT_NO_LOAD_CRYPTO_STRINGS | OPENSSL_INIT_NO_LOAD_SSL_STRINGS, nullptr);
-}
-
-void warmUpTlsLibrary() {
-  if (!curlUsesOpenSsl()) return;
-  SSL_CTX_free(SSL_CTX_new(TLS_client_method()));
 }
 
 }  // namespace quillbar::platform::linux_desktop
