@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/network/dump_default_routes.h"
 #include "platform/linux/network/route_table_reachability.h"
 #include "support/private_network.h"
 #include "support/run_command.h"
@@ -18,6 +19,7 @@
 namespace quillbar::testing {
 namespace {
 
+using platform::linux_desktop::dumpDefaultRoutes;
 using platform::linux_desktop::RouteTableReachability;
 using Words = std::vector<std::string>;
 
@@ -39,10 +41,10 @@ class RouteTableReachabilityTest : public ::testing::Test {
   // The answer, which must be a fresh dump's too.
   static bool answer(RouteTableReachability& reachability) {
     const bool followed = reachability.isNetworkReachable();
-    auto dumped = RouteTableReachability::hasDefaultRouteNow();
+    auto dumped = dumpDefaultRoutes();
     EXPECT_TRUE(dumped) << dumped.failure().reason;
     if (dumped) {
-      EXPECT_EQ(followed, dumped.value()) << "the followed routes differ from a fresh dump";
+      EXPECT_EQ(followed, dumped.value().anyUsable()) << "the followed routes differ from a fresh dump";
     }
     return followed;
   }

@@ -66,10 +66,4 @@ bool RouteTableReachability::isNetworkReachable() {
   return routes_ ? routes_->anyUsable() : true;
 }
 
-Result<bool> RouteTableReachability::hasDefaultRouteNow() {
-  Result<DefaultRoutes> dumped = dumpDefaultRoutes();
-  if (!dumped) return dumped.failure();
-  return dumped.value().anyUsable();
-}
-
 }  // namespace quillbar::platform::linux_desktop

@@ -4,7 +4,6 @@
 
 #include "platform/linux/network/default_routes.h"
 #include "platform/linux/network/netlink_socket.h"
-#include "platform/linux/result.h"
 #include "platform/network_reachability.h"
 
 namespace quillbar::platform::linux_desktop {
@@ -35,9 +34,6 @@ class RouteTableReachability final : public NetworkReachability {
 
   // True as well when the kernel cannot be asked: the fetch then finds out.
   bool isNetworkReachable() override;
-
-  // Whether a usable default route exists, from a fresh dump.
-  static Result<bool> hasDefaultRouteNow();
 
  private:
   static std::optional<NetlinkSocket> subscribe(int queueBytes);
