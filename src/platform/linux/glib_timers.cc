@@ -47,15 +47,14 @@ Result<int> GlibTimers::openTimer(double intervalSeconds) {
 void GlibTimers::scheduleRepeating(double intervalSeconds, std::function<void()> action) {
   auto timer = std::make_unique<Timer>();
   timer->action = std::move(action);
-  GMainContext* context = g_main_context_get_thread_default();
   if (Result<int> descriptor = openTimer(intervalSeconds)) {
     timer->descriptor = descriptor.value();
     GSource* watch = g_unix_fd_source_new(timer->descriptor, G_IO_IN);
-    timer->source = attachSource(watch, context, G_SOURCE_FUNC(&GlibTimers::onExpired), timer.get());
+    timer->source = attachSource(watch, context_.get(), G_SOURCE_FUNC(&GlibTimers::onExpired), timer.get());
   } else {
     reportProblem(descriptor.failure().reason + "; a suspend will delay the next fetch");
     GSource* timeout = g_timeout_source_new(static_cast<guint>(std::lround(intervalSeconds * 1000)));
-    timer->source = attachSource(timeout, context, &GlibTimers::onTimeout, timer.get());
+    timer->source = attachSource(timeout, context_.get(), &GlibTimers::onTimeout, timer.get());
   }
   timers_.push_back(std::move(timer));
 }

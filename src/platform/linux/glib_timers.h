@@ -37,6 +37,7 @@ class GlibTimers final : public Timers {
   static gboolean onExpired(gint descriptor, GIOCondition condition, gpointer timer);
   static gboolean onTimeout(gpointer timer);
 
+  MainContextPointer context_ = threadDefaultContext();
   std::vector<std::unique_ptr<Timer>> timers_;
 };
 

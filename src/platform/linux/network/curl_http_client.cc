@@ -30,8 +30,7 @@ void trimHeapOnceIdle(GMainContext* context) {
 
 }  // namespace
 
-CurlHttpClient::CurlHttpClient(CurlHttpClientOptions options)
-    : options_(std::move(options)), context_(g_main_context_ref_thread_default()) {
+CurlHttpClient::CurlHttpClient(CurlHttpClientOptions options) : options_(std::move(options)) {
   if (!options_.trustStore) options_.trustStore = findTrustStore(processEnvironment);
 }
 
@@ -40,7 +39,6 @@ CurlHttpClient::~CurlHttpClient() {
   inFlight_.clear();
   undelivered_.clear();
   delivery_.reset();
-  g_main_context_unref(context_);
 }
 
 void CurlHttpClient::requestJson(const std::string& url, std::function<void(JsonOutcome)> completion) {
@@ -66,7 +64,7 @@ void CurlHttpClient::onTransferFinished(CURL* handle, CURLcode result) {
 void CurlHttpClient::deliverLater(Finished finished) {
   undelivered_.push_back(std::move(finished));
   if (delivery_ == nullptr)
-    delivery_ = attachSource(g_idle_source_new(), context_, &CurlHttpClient::onDeliveryDue, this);
+    delivery_ = attachSource(g_idle_source_new(), context_.get(), &CurlHttpClient::onDeliveryDue, this);
 }
 
 gboolean CurlHttpClient::onDeliveryDue(gpointer self) {
@@ -81,7 +79,7 @@ gboolean CurlHttpClient::onDeliveryDue(gpointer self) {
   // request makes a new one.
   if (client.inFlight_.empty()) {
     client.multi_.reset();
-    trimHeapOnceIdle(client.context_);
+    trimHeapOnceIdle(client.context_.get());
   }
   // Last, and nothing of the client is touched after it: the completion may
   // destroy the client or start requests.

@@ -50,7 +50,7 @@ class CurlHttpClient final : public HttpClient {
 
   CurlLibraryReference library_;
   CurlHttpClientOptions options_;
-  GMainContext* context_;
+  MainContextPointer context_ = threadDefaultContext();
   // While a transfer is in flight, and until its completion is delivered.
   std::optional<GlibCurlMulti> multi_;
   std::unordered_map<CURL*, InFlight> inFlight_;

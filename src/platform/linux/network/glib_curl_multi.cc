@@ -27,7 +27,7 @@ int eventsFor(GIOCondition condition) {
 }  // namespace
 
 GlibCurlMulti::GlibCurlMulti(TransferFinished onFinished)
-    : onFinished_(std::move(onFinished)), context_(g_main_context_ref_thread_default()), multi_(curl_multi_init()) {
+    : onFinished_(std::move(onFinished)), multi_(curl_multi_init()) {
   curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &GlibCurlMulti::onSocketChange);
   curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
   curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &GlibCurlMulti::onTimerChange);
@@ -39,7 +39,6 @@ GlibCurlMulti::~GlibCurlMulti() {
   curl_multi_cleanup(multi_);
   socketWatches_.clear();
   timer_.reset();
-  g_main_context_unref(context_);
 }
 
 bool GlibCurlMulti::add(CURL* handle) { return multi_ != nullptr && curl_multi_add_handle(multi_, handle) == CURLM_OK; }
@@ -56,7 +55,8 @@ void GlibCurlMulti::watchSocket(curl_socket_t socket, int what) {
   socketWatches_.erase(socket);
   if (what == CURL_POLL_REMOVE) return;
   GSource* watch = g_unix_fd_source_new(socket, conditionFor(what));
-  socketWatches_.emplace(socket, attachSource(watch, context_, G_SOURCE_FUNC(&GlibCurlMulti::onSocketReady), this));
+  socketWatches_.emplace(socket,
+                         attachSource(watch, context_.get(), G_SOURCE_FUNC(&GlibCurlMulti::onSocketReady), this));
 }
 
 int GlibCurlMulti::onTimerChange(CURLM*, long timeoutMilliseconds, void* self) {
@@ -66,7 +66,7 @@ int GlibCurlMulti::onTimerChange(CURLM*, long timeoutMilliseconds, void* self) {
   // Even a zero time-out waits for the loop: libcurl must not be called back
   // from inside its own timer callback.
   GSource* timeout = g_timeout_source_new(static_cast<guint>(timeoutMilliseconds));
-  multi.timer_ = attachSource(timeout, multi.context_, &GlibCurlMulti::onTimerDue, self);
+  multi.timer_ = attachSource(timeout, multi.context_.get(), &GlibCurlMulti::onTimerDue, self);
   return 0;
 }
 

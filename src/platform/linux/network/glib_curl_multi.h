@@ -42,7 +42,7 @@ class GlibCurlMulti {
   void reportFinished();
 
   TransferFinished onFinished_;
-  GMainContext* context_;
+  MainContextPointer context_ = threadDefaultContext();
   CURLM* multi_;
   std::unordered_map<curl_socket_t, OwnedGlibSource> socketWatches_;
   OwnedGlibSource timer_;

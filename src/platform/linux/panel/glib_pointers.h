@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "platform/linux/owned_glib_source.h"
+
 // Owning pointers for GLib's reference-counted types.
 namespace quillbar::platform::linux_desktop {
 
@@ -16,19 +18,11 @@ struct VariantUnref {
 struct ErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
 };
-struct MainContextUnref {
-  void operator()(GMainContext* context) const { g_main_context_unref(context); }
-};
 
 template <typename T>
 using ObjectPointer = std::unique_ptr<T, ObjectUnref>;
 using VariantPointer = std::unique_ptr<GVariant, VariantUnref>;
 using ErrorPointer = std::unique_ptr<GError, ErrorFree>;
-using MainContextPointer = std::unique_ptr<GMainContext, MainContextUnref>;
-
-// The main context of the calling thread, where GDBus dispatches the calls
-// to objects it exports: what such an object schedules belongs there too.
-inline MainContextPointer threadDefaultContext() { return MainContextPointer(g_main_context_ref_thread_default()); }
 
 // Takes over the one reference the caller holds, floating or not.
 inline VariantPointer adoptVariant(GVariant* variant) {

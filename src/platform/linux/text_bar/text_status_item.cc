@@ -26,7 +26,8 @@ void TextStatusItem::setMenu(std::shared_ptr<Menu> menu) {
 }
 
 void TextStatusItem::changed() {
-  if (pendingLine_ == nullptr) pendingLine_ = attachSource(g_idle_source_new(), nullptr, &TextStatusItem::onIdle, this);
+  if (pendingLine_ == nullptr)
+    pendingLine_ = attachSource(g_idle_source_new(), context_.get(), &TextStatusItem::onIdle, this);
 }
 
 gboolean TextStatusItem::onIdle(gpointer self) {

@@ -37,6 +37,7 @@ class TextStatusItem final : public StatusItem {
   std::optional<std::string> text_;
   std::shared_ptr<Menu> menu_;
   std::optional<std::string> lastLine_;
+  MainContextPointer context_ = threadDefaultContext();
   OwnedGlibSource pendingLine_;
 };
 
