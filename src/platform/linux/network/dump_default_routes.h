@@ -6,7 +6,7 @@
 namespace quillbar::platform::linux_desktop {
 
 // The default routes as the kernel lists them now, from a route dump over a
-// socket of its own: a few microseconds, no packet on any network.
+// socket of its own; no packet goes on any network.
 Result<DefaultRoutes> dumpDefaultRoutes();
 
 }  // namespace quillbar::platform::linux_desktop

@@ -9,23 +9,14 @@
 namespace quillbar::platform::linux_desktop {
 
 // Reachable while the kernel's main routing table holds a usable default
-// route, IPv4 or IPv6 (see DefaultRoutes). The carrier counts as the kernel
-// marks it on the route: a moment after the carrier changes, once the
-// kernel's link watch has run.
+// route, IPv4 or IPv6 (see DefaultRoutes). The routes come from one dump,
+// kept current from the kernel's route, link, address and nexthop
+// notifications, read without waiting only when the question is asked: as
+// current as a fresh dump, with no wakeup of its own. A fresh dump is made
+// only when the notifications cannot say what changed or some were lost.
 //
-// The routes come from one dump at construction, kept current from the
-// kernel's route, link, address and nexthop notifications: they queue up on
-// one socket, which is read without waiting only when the question is asked,
-// so the answer is as current as a fresh dump's (the kernel queues a change's
-// notification before the change returns to whoever made it) and no wakeup
-// of its own. A fresh dump is made only when the notifications do not say
-// what changed (DefaultRoutes::Change::Unknown) or some were lost (the
-// queue overflowed). Without the socket, every answer is a fresh dump.
-//
-// GNetworkMonitor is not used: it learns of route changes from the main
-// loop and publishes them one loop iteration after reading them, so a timer
-// tick right after a change can get the old answer; and the backend it picks
-// at run time (NetworkManager, a portal) has its own idea of "available".
+// Not GNetworkMonitor: it publishes a change one loop iteration after
+// reading it, so a tick right after a change can get the old answer.
 class RouteTableReachability final : public NetworkReachability {
  public:
   // queueBytes: how much may queue up between two questions; 0 keeps the
