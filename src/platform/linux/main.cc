@@ -103,6 +103,15 @@ int answer(const std::string& text) {
   return written ? EXIT_SUCCESS : kFailureStatus;
 }
 
+// A SIGTERM that comes while quillbar starts ends it as one that comes
+// later does: the signals are held from the first code of quillbar's own
+// that runs, which the dynamic loader calls from .preinit_array before any
+// library's constructor, long before main and any thread.
+using ProgramInitializer = void (*)(int, char**, char**);
+void holdTerminationSignalsFirst(int, char**, char**) { MainLoopApplication::holdTerminationSignals(); }
+[[gnu::used, gnu::section(".preinit_array")]] ProgramInitializer holdTerminationSignalsEntry =
+    holdTerminationSignalsFirst;
+
 }  // namespace
 
 int main(int argc, char** argv) {

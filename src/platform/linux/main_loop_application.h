@@ -5,20 +5,28 @@
 #include <glib.h>
 
 #include "platform/application.h"
+#include "platform/linux/owned_glib_source.h"
 
 namespace quillbar::platform::linux_desktop {
 
 // The application's main loop.
 class MainLoopApplication final : public Application {
  public:
+  // Holds SIGTERM, SIGINT and SIGHUP back from the calling thread and from
+  // every thread it starts later, so that one sent while quillbar starts
+  // waits for the loop instead of killing the process. Called first thing
+  // in main, before any thread is started. SIGINT and SIGHUP that the parent
+  // left ignored (nohup, a shell's background job) stay ignored.
+  static void holdTerminationSignals();
+
   MainLoopApplication();
   MainLoopApplication(const MainLoopApplication&) = delete;
   MainLoopApplication& operator=(const MainLoopApplication&) = delete;
   ~MainLoopApplication() override;
 
-  // From now on SIGINT and SIGTERM end the loop as Quit does. GLib serves
-  // them from a thread it starts here, so a process that confines itself
-  // calls this afterwards and the thread is born confined.
+  // From now on the held signals end the loop as Quit does, one that came
+  // before as soon as the loop runs. They are read from a signalfd on the
+  // loop: no thread of GLib's to serve them, no handler to interrupt.
   void endOnTerminationSignals();
 
   void terminate() override;
@@ -28,9 +36,11 @@ class MainLoopApplication final : public Application {
   int run();
 
  private:
+  static gboolean onTerminationSignal(gint descriptor, GIOCondition condition, gpointer application);
+
   GMainLoop* loop_;
-  guint interruptSource_ = 0;
-  guint terminateSource_ = 0;
+  int signalDescriptor_ = -1;
+  OwnedGlibSource signalSource_;
   int exitStatus_ = 0;
 };
 

@@ -29,10 +29,19 @@ void EndToEndFixture::startFixture(const std::string& scenario, const std::strin
 }
 
 void EndToEndFixture::startQuillbar(const std::string& busAddress, const std::vector<std::string>& arguments) {
-  const std::string home = bus->directory().string();
   std::vector<std::string> argv{executable};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  quillbar = std::make_unique<ChildProcess>(
+  quillbar = launch(argv, busAddress);
+}
+
+std::unique_ptr<ChildProcess> EndToEndFixture::launch(const std::vector<std::string>& argv) const {
+  return launch(argv, bus->address());
+}
+
+std::unique_ptr<ChildProcess> EndToEndFixture::launch(const std::vector<std::string>& argv,
+                                                      const std::string& busAddress) const {
+  const std::string home = bus->directory().string();
+  return std::make_unique<ChildProcess>(
       argv, std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + busAddress, "HOME=" + home,
                                      "XDG_RUNTIME_DIR=" + home, "LANG=en_US.UTF-8", "TZ=UTC", "LC_ALL=", "DISPLAY="});
 }

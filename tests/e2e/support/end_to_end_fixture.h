@@ -31,6 +31,10 @@ class EndToEndFixture : public ::testing::Test {
 
   void startFixture(const std::string& scenario, const std::string& certificate = "server");
   void startQuillbar(const std::string& busAddress, const std::vector<std::string>& arguments = {});
+  // A program (quillbar, or one that runs it) in quillbar's environment, on
+  // this test's bus.
+  std::unique_ptr<ChildProcess> launch(const std::vector<std::string>& argv) const;
+  std::unique_ptr<ChildProcess> launch(const std::vector<std::string>& argv, const std::string& busAddress) const;
   // The fixture, then quillbar, with its item up on the bus.
   void startWith(const std::string& scenario, const std::string& certificate = "server");
   // quillbar with its item up, and nothing listening for it.

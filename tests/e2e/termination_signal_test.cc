@@ -1,0 +1,142 @@
+// SIGTERM, SIGINT and SIGHUP end quillbar with status 0, its item off the
+// panel, whenever they come: while it starts as much as once its item is up.
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "e2e/support/end_to_end_fixture.h"
+#include "support/case_name.h"
+
+namespace quillbar::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::IsEmpty;
+
+constexpr char kLoaderTraceVariable[] = "LD_DEBUG=files";
+constexpr char kFirstConstructorCall[] = "calling init: ";
+
+// The dynamic loader's trace (LD_DEBUG=files) has lines "  <pid>:\t...".
+bool isLoaderTrace(const std::string& line) {
+  const std::size_t colon = line.find(":\t");
+  return colon != std::string::npos && line.find_first_not_of(" 0123456789") == colon;
+}
+
+std::vector<std::string> complaintsBesideTheTrace(const ChildProcess& process) {
+  std::vector<std::string> lines = complaints(process);
+  std::erase_if(lines, isLoaderTrace);
+  return lines;
+}
+
+// Until the loader has loaded and linked the libraries, no program can act
+// on a signal: the kernel's default ends it. The loader's trace says when
+// it starts calling the libraries' constructors, which comes after the
+// first code of quillbar's own.
+bool waitForTheFirstConstructor(const ChildProcess& process) {
+  return runMainLoopUntil(
+      [&] {
+        return std::any_of(process.errorTexts().begin(), process.errorTexts().end(), [](const std::string& line) {
+          return isLoaderTrace(line) && line.find(kFirstConstructorCall) != std::string::npos;
+        });
+      },
+      2s);
+}
+
+enum class Moment { WhileItStarts, OnceTheItemIsUp };
+
+struct SignalCase {
+  const char* description;
+  int signal;
+  Moment moment;
+};
+
+class SignalFixture : public EndToEndFixture {
+ protected:
+  void SetUp() override {
+    // quillbar keeps SIGINT and SIGHUP ignored if its parent ignores them,
+    // as a shell does for its background jobs; this test's children get
+    // their default.
+    for (int number : {SIGINT, SIGHUP}) ::signal(number, SIG_DFL);
+    sigset_t blocked;
+    pthread_sigmask(SIG_BLOCK, nullptr, &blocked);
+    // Else quillbar would inherit them held, and the test prove nothing.
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) ASSERT_FALSE(sigismember(&blocked, signal));
+    ASSERT_TRUE(bus->startWatcher());
+    ASSERT_NO_FATAL_FAILURE(startFixture("good"));
+  }
+
+  bool watcherListsNone() {
+    PanelClient reader(bus->address(), 0);
+    return pollWithMainLoop([&] { return reader.registeredItems().empty(); }, 2s);
+  }
+};
+
+class TerminationSignal : public SignalFixture, public ::testing::WithParamInterface<SignalCase> {};
+
+// Each delay is a fresh start, ending at another step of it: the
+// libraries' constructors, the command line, the confinement, the bus's
+// handshake, the first request.
+TEST_P(TerminationSignal, EndsQuillbarWithStatusZeroAndItsItemOffThePanel) {
+  const int signal = GetParam().signal;
+  if (GetParam().moment == Moment::OnceTheItemIsUp) {
+    ASSERT_NO_FATAL_FAILURE(startWithoutFixture());
+    ASSERT_TRUE(pollWithMainLoop([&] { return panel->registeredItems().size() == 1; }, 2s));
+    quillbar->sendSignal(signal);
+    ASSERT_TRUE(quillbar->waitForExit(2s)) << "the process did not end";
+    EXPECT_EQ(quillbar->exitStatus(), 0);
+    EXPECT_THAT(complaints(*quillbar), IsEmpty());
+    EXPECT_TRUE(watcherListsNone()) << "the watcher still lists it";
+    return;
+  }
+  for (std::chrono::microseconds delay : {0us, 0us, 0us, 100us, 300us, 1000us, 3000us, 10000us}) {
+    SCOPED_TRACE("sent " + std::to_string(delay.count()) + " us after the first constructor call");
+    std::unique_ptr<ChildProcess> process = launch({"env", kLoaderTraceVariable, executable});
+    ASSERT_TRUE(waitForTheFirstConstructor(*process)) << "no constructor call in the loader's trace";
+    std::this_thread::sleep_for(delay);
+    process->sendSignal(signal);
+    ASSERT_TRUE(process->waitForExit(2s)) << "the process did not end";
+    EXPECT_EQ(process->exitStatus(), 0);
+    EXPECT_THAT(complaintsBesideTheTrace(*process), IsEmpty());
+    EXPECT_TRUE(watcherListsNone()) << "the watcher still lists it";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMoment, TerminationSignal,
+                         ::testing::Values(SignalCase{"SIGTERM while it starts", SIGTERM, Moment::WhileItStarts},
+                                           SignalCase{"SIGINT while it starts", SIGINT, Moment::WhileItStarts},
+                                           SignalCase{"SIGHUP while it starts", SIGHUP, Moment::WhileItStarts},
+                                           SignalCase{"SIGTERM once the item is up", SIGTERM, Moment::OnceTheItemIsUp},
+                                           SignalCase{"SIGINT once the item is up", SIGINT, Moment::OnceTheItemIsUp},
+                                           SignalCase{"SIGHUP once the item is up", SIGHUP, Moment::OnceTheItemIsUp}),
+                         DescribedCaseName{});
+
+using IgnoredHangUp = SignalFixture;
+
+// nohup's promise: the terminal that closes does not end the program.
+TEST_F(IgnoredHangUp, UnderNohupSighupLeavesTheItemUpAndSigtermStillEndsIt) {
+  quillbar = launch({"nohup", executable});
+  panel = std::make_unique<PanelClient>(bus->address(), quillbar->pid());
+  ASSERT_TRUE(pollWithMainLoop([&] { return panel->registeredItems().size() == 1; }, 5s));
+  quillbar->sendSignal(SIGHUP);
+  runMainLoopFor(300ms);
+  EXPECT_FALSE(quillbar->exitStatus().has_value()) << "SIGHUP ended it";
+  EXPECT_EQ(panel->registeredItems().size(), 1u);
+
+  quillbar->sendSignal(SIGTERM);
+  ASSERT_TRUE(quillbar->waitForExit(2s));
+  EXPECT_EQ(quillbar->exitStatus(), 0);
+  EXPECT_TRUE(watcherListsNone());
+}
+
+}  // namespace
+}  // namespace quillbar::testing
