@@ -2,12 +2,13 @@
 # Idle CPU and wakeups of quillbar once its price shows, side by side with
 # the bare stack (quillbar-bench-bare-stack, which wakes on the same 2-s GLib
 # tick and does nothing in it): inside scripts/in-fixture-namespace.sh, each
-# round starts every process given, waits for each quillbar's request to
-# reach the fixture (one quillbar after the other, so that the requests are
-# told apart; its price follows within milliseconds) and for the bare
-# stack's "ready", lets them settle, then reads every thread's run time (schedstat)
-# and context switches of all of them at the same two moments, WINDOW
-# seconds apart.
+# round starts every process given (each quillbar on a session bus of its
+# own, with no panel, as a session holds one quillbar item), waits for each
+# quillbar's request to reach the fixture (one quillbar after the other, so
+# that the requests are told apart; its price follows within milliseconds)
+# and for the bare stack's "ready", lets them settle, then reads every
+# thread's run time (schedstat) and context switches of all of them at the
+# same two moments, WINDOW seconds apart.
 #
 # Usage: idle-cpu-side-by-side.sh --bare PATH [--bare NAME=PATH ...] --quillbar NAME=PATH [--quillbar NAME=PATH ...]
 #                                 [--window SECONDS] [--rounds N]
@@ -45,7 +46,8 @@ for bare in "${bare_paths[@]}"; do [ -x "$bare" ] || { usage; exit 2; }; done
 [ -n "${QUILLBAR_FIXTURE_WORK:-}" ] || { echo "$0: run me under scripts/in-fixture-namespace.sh" >&2; exit 2; }
 
 running=()
-trap 'for pid in "${running[@]}"; do kill "$pid" 2>/dev/null || true; done; wait 2>/dev/null || true' EXIT
+buses=()
+trap 'for pid in "${running[@]}" "${buses[@]}"; do kill "$pid" 2>/dev/null || true; done; wait 2>/dev/null || true' EXIT
 results=$QUILLBAR_FIXTURE_WORK/idle.results
 
 # sums PID: total run time in ns, total switches, and the main thread's switches
@@ -59,7 +61,10 @@ for ((round = 1; round <= rounds; round++)); do
   pids=()
   for index in "${!paths[@]}"; do
     requests=$(fixture_requests)
-    "${paths[index]}" >/dev/null 2>&1 &
+    # A session has one quillbar item: each build runs on a bus of its own.
+    { read -r bus_address; read -r bus_pid; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+    buses+=("$bus_pid")
+    DBUS_SESSION_BUS_ADDRESS=$bus_address "${paths[index]}" >/dev/null 2>&1 &
     pids+=("$!")
     running+=("$!")
     for ((step = 0; step < 400; step++)); do [ "$(fixture_requests)" -gt "$requests" ] && break; sleep 0.05; done
@@ -92,7 +97,9 @@ for ((round = 1; round <= rounds; round++)); do
       'BEGIN { printf "%d %s %.1f %.3f %.3f\n", r, n, cpu / 1000 / s, sw / s, main / (s / t) }' | tee -a "$results"
   done
   for pid in "${pids[@]}"; do kill "$pid"; wait "$pid" 2>/dev/null || true; done
+  for pid in "${buses[@]}"; do kill "$pid" 2>/dev/null || true; done
   running=()
+  buses=()
   rm -f "$QUILLBAR_FIXTURE_WORK/bare.stdout"
 done
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/app_delegate.h"
@@ -24,6 +25,7 @@
 #include "platform/linux/panel/dbus_status_bar.h"
 #include "platform/linux/problem_report.h"
 #include "platform/linux/session_bus.h"
+#include "platform/linux/single_instance.h"
 #include "platform/linux/text_bar/text_status_bar.h"
 #include "platform/linux/write_all.h"
 
@@ -78,10 +80,13 @@ int runOnPanel(MainLoopApplication& application) {
     return kFailureStatus;
   }
   SessionBus& bus = *connecting.value();
-  // The item goes on the bus when the bus's handshake is done: the first
-  // request need not wait for that.
+  // The item goes on the bus when the bus's handshake is done and no other
+  // quillbar's item is there: the first request need not wait for that.
   DbusStatusBar statusBar;
-  bus.whenConnected([&statusBar](GDBusConnection* connection) { statusBar.connect(connection); });
+  std::optional<SingleInstance> instance;
+  bus.whenConnected([&](GDBusConnection* connection) {
+    instance.emplace(connection, application, [&statusBar, connection] { statusBar.connect(connection); });
+  });
   ConsoleOutput outputLines(STDOUT_FILENO);
   // The item leaves the panel at once, not when the last pending request
   // lets go of the delegate that holds it.

@@ -17,7 +17,7 @@ class PanelClient {
   PanelClient& operator=(const PanelClient&) = delete;
   ~PanelClient();
 
-  // The unique name of the item's connection: quillbar owns no other name.
+  // The unique name of the item's connection, which every name quillbar owns leads to.
   // Empty until the process is on the bus and done connecting to it.
   const std::string& itemBusName();
   // The label, or none when the call fails or takes longer than the timeout.

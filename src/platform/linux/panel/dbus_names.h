@@ -4,6 +4,12 @@
 // paths, methods, signals, properties and errors.
 namespace quillbar::platform::linux_desktop::dbus_names {
 
+namespace application {
+// The application's id, as the desktop entry is named: owned on the session
+// bus by the one quillbar whose item is in the panel.
+inline constexpr char kBusName[] = "org.example.quillbar";
+}  // namespace application
+
 namespace status_notifier_item {
 inline constexpr char kInterface[] = "org.kde.StatusNotifierItem";
 inline constexpr char kObjectPath[] = "/StatusNotifierItem";
@@ -85,9 +91,11 @@ inline constexpr char kObjectPath[] = "/org/freedesktop/DBus";
 inline constexpr char kInterface[] = "org.freedesktop.DBus";
 inline constexpr char kMethodListNames[] = "ListNames";
 inline constexpr char kMethodNameHasOwner[] = "NameHasOwner";
+inline constexpr char kMethodGetNameOwner[] = "GetNameOwner";
 inline constexpr char kMethodGetConnectionUnixProcessId[] = "GetConnectionUnixProcessID";
 inline constexpr char kMethodRequestName[] = "RequestName";
 inline constexpr char kMethodReleaseName[] = "ReleaseName";
+inline constexpr char kSignalNameOwnerChanged[] = "NameOwnerChanged";
 
 inline constexpr char kStatsInterface[] = "org.freedesktop.DBus.Debug.Stats";
 inline constexpr char kMethodGetConnectionStats[] = "GetConnectionStats";
