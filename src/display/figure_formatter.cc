@@ -31,8 +31,9 @@ std::string FigureFormatter::formatUpdateTime(double secondsSince1970) const {
 }
 
 std::string FigureFormatter::moneyText(const std::optional<std::string>& received) const {
+  // "nan", "inf" and "1e400" read as numbers, but name no amount.
   std::optional<double> value = receivedNumber(received);
-  return value ? formatCurrency(*value) : std::string(fixed_texts::kUnknownFigure);
+  return value && std::isfinite(*value) ? formatCurrency(*value) : std::string(fixed_texts::kUnknownFigure);
 }
 
 std::string FigureFormatter::updateTimeText(const std::optional<std::string>& received) const {

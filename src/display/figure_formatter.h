@@ -8,8 +8,8 @@
 namespace quillbar {
 
 // Money and date texts in the user's locale. Wherever a figure would be
-// made up (no text received, a text that is no number, or no text from the
-// formatter) the figure reads "???" instead.
+// made up (no text received, a text that is no number or no finite one, or
+// no text from the formatter) the figure reads "???" instead.
 class FigureFormatter {
  public:
   explicit FigureFormatter(platform::TextFormatting& textFormatting);

@@ -1,17 +1,20 @@
 #include "display/titles.h"
 
 #include "display/fixed_texts.h"
+#include "display/shown_text.h"
 
 namespace quillbar {
 
 std::string statusTitle(const TickerRecord& record, const FigureFormatter& formatter) {
-  std::string name = fieldText(record, "name").value_or("-");
+  std::optional<std::string> received = fieldText(record, "name");
+  std::string name = received ? shownText(*received) : "-";
   return name + ": " + formatter.moneyText(fieldText(record, "price_usd"));
 }
 
 DetailTitles detailTitles(const TickerRecord& record, const FigureFormatter& formatter) {
   auto text = [&record](const char* key) {
-    return fieldText(record, key).value_or(std::string(fixed_texts::kUnknownFigure));
+    std::optional<std::string> received = fieldText(record, key);
+    return received ? shownText(*received) : std::string(fixed_texts::kUnknownFigure);
   };
   return {
       .btc = text("price_btc") + " BTC",

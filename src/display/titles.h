@@ -11,11 +11,13 @@ namespace quillbar {
 
 using DetailTitles = DetailFields<std::string>;
 
-// The status text: the coin's name, ": ", and its price as money.
+// The status text: the coin's name as shownText() shows it, ": ", and its
+// price as money.
 std::string statusTitle(const TickerRecord& record, const FigureFormatter& formatter);
 
-// The titles of the seven detail rows. Received texts are shown exactly as
-// received; only the market cap and the update time are reformatted.
+// The titles of the seven detail rows. Received texts are shown as
+// shownText() shows them; only the market cap and the update time are
+// reformatted.
 DetailTitles detailTitles(const TickerRecord& record, const FigureFormatter& formatter);
 
 }  // namespace quillbar

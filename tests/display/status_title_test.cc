@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         TitleCase{"neither name nor price", R"({})", "en_US.UTF-8", "-: ???"},
         TitleCase{"a price that is no number", R"({"name":"Quillar","price_usd":"3,42"})", "en_US.UTF-8",
                   "Quillar: ???"},
-        TitleCase{"a name as received", R"({"name":"Quíllar Ω  coin","price_usd":"1"})", "en_US.UTF-8",
-                  "Quíllar Ω  coin: $1.00"}),
+        TitleCase{"a name as received, isolated from the price", R"({"name":"Quíllar Ω  coin","price_usd":"1"})",
+                  "en_US.UTF-8", "\u2068Quíllar Ω  coin\u2069: $1.00"}),
     DescribedCaseName{});
 
 TEST_F(DisplayFixture, MoneyFollowsTheMonetaryLocaleOverLang) {
