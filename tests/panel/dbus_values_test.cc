@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -91,6 +92,44 @@ TEST(StatusItemProperty, ANulInTheTextIsCarriedAsAReplacementCharacter) {
     ASSERT_TRUE(value) << name;
     EXPECT_STREQ(g_variant_get_string(value.get(), nullptr), "Quil\uFFFDlar: $3.42") << name;
   }
+}
+
+// The text of markup as Pango reads it: GMarkup's parser, inside the
+// element Pango wraps markup in. None when it does not parse.
+std::optional<std::string> markupText(const std::string& markup) {
+  GMarkupParser parser{};
+  parser.text = [](GMarkupParseContext*, const gchar* text, gsize length, gpointer read, GError**) {
+    static_cast<std::string*>(read)->append(text, length);
+  };
+  std::string read;
+  GMarkupParseContext* context = g_markup_parse_context_new(&parser, G_MARKUP_DEFAULT_FLAGS, &read, nullptr);
+  const std::string whole = "<markup>" + markup + "</markup>";
+  bool parsed = g_markup_parse_context_parse(context, whole.c_str(), static_cast<gssize>(whole.size()), nullptr) &&
+                g_markup_parse_context_end_parse(context, nullptr);
+  g_markup_parse_context_free(context);
+  return parsed ? std::optional(read) : std::nullopt;
+}
+
+// waybar's tray and MATE's notification area read the tooltip's title as
+// Pango markup; the Title and the label are plain text on every host.
+TEST(StatusItemProperty, TheTooltipTitleIsMarkupThatShowsTheTextAndTheOtherTextsArePlain) {
+  const std::string texts[] = {
+      "Quillar: $3.42",    "Bits & Bytes: $3.42",         "<b>Quil</b>lar <span size='99999'>: $3.42",
+      "&amp; &lt;: $3.42", "Cat's \"coin\" > dog: $3.42",
+  };
+  for (const std::string& text : texts) {
+    StatusItemState state{text, "", {}};
+    VariantPointer toolTip = statusItemProperty("ToolTip", state);
+    ASSERT_TRUE(toolTip);
+    const gchar* title = nullptr;
+    g_variant_get_child(toolTip.get(), 2, "&s", &title);
+    EXPECT_EQ(markupText(title), text) << title;
+    for (const char* plain : {"Title", "XAyatanaLabel"}) {
+      EXPECT_STREQ(g_variant_get_string(statusItemProperty(plain, state).get(), nullptr), text.c_str()) << plain;
+    }
+  }
+  // Quotes and ">" are left as they are for the hosts that read plain text.
+  EXPECT_EQ(tooltipTitleMarkup("Cat's \"coin\" > & <"), "Cat's \"coin\" > &amp; &lt;");
 }
 
 TEST(StatusItemProperty, IconPixmapHoldsEachSizeWithExactlyFourBytesAPixel) {

@@ -20,8 +20,8 @@ GVariant* noPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nul
 
 GVariant* toolTip(const StatusItemState& state) {
   // No pixmaps: hosts draw IconName beside the tooltip's text.
-  return g_variant_new("(s@a(iiay)ss)", status_item_identity::kIconName, noPixmaps(), statusItemTitle(state).c_str(),
-                       "");
+  return g_variant_new("(s@a(iiay)ss)", status_item_identity::kIconName, noPixmaps(),
+                       tooltipTitleMarkup(statusItemTitle(state)).c_str(), "");
 }
 
 const std::map<std::string_view, PropertyFunction>& propertyFunctions() {
@@ -146,6 +146,21 @@ std::string dbusText(std::string_view text) {
     }
   }
   return carried;
+}
+
+std::string tooltipTitleMarkup(std::string_view text) {
+  std::string markup;
+  markup.reserve(text.size());
+  for (char character : text) {
+    if (character == '&') {
+      markup.append("&amp;");
+    } else if (character == '<') {
+      markup.append("&lt;");
+    } else {
+      markup.push_back(character);
+    }
+  }
+  return markup;
 }
 
 std::string dbusmenuLabel(std::string_view title) {

@@ -24,6 +24,14 @@ namespace quillbar::platform::linux_desktop {
 // included. Each one becomes U+FFFD, the replacement character.
 std::string dbusText(std::string_view text);
 
+// The text as the tooltip's title carries it: "&" and "<" as entities.
+// waybar's tray and MATE's notification area read that title as Pango
+// markup, where a bare "&" or "<" fails to parse and leaves no tooltip, or
+// a stale one with an old price; KDE Plasma and XFCE read it as plain text
+// and show such a name with the entity, which keeps its price readable.
+// Quotes and ">" parse as they are, so they are left for the plain hosts.
+std::string tooltipTitleMarkup(std::string_view text);
+
 // The dbusmenu "label" for a row's title. Menu clients read a single "_" as
 // a mnemonic marker and "__" as an underscore, so every underscore is doubled
 // to show the title as it is.
