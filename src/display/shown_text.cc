@@ -63,20 +63,18 @@ std::string shownText(std::string_view received) {
   bool beyondAscii = false;
   std::size_t openIsolates = 0;
   std::size_t characters = 0;
-  for (std::size_t at = 0; at < received.size(); ++characters) {
-    if (characters == kMaxShownCharacters) {
+  for (std::size_t at = 0; at < received.size();) {
+    char32_t character = takeCharacter(received, at);
+    if (breaksTheLine(character)) character = kReplacementCharacter;
+    // One that closes nothing of the text's own would close the isolate
+    // around it, and let the rest of the text act on the price.
+    if (character == kPopDirectionalIsolate && openIsolates == 0) continue;
+    if (characters++ == kMaxShownCharacters) {
       appendCharacter(shown, kHorizontalEllipsis);
       beyondAscii = true;
       break;
     }
-    char32_t character = takeCharacter(received, at);
-    if (breaksTheLine(character)) character = kReplacementCharacter;
-    if (character == kPopDirectionalIsolate) {
-      // One that closes nothing of the text's own would close the isolate
-      // around it, and let the rest of the text act on the price.
-      if (openIsolates == 0) continue;
-      --openIsolates;
-    }
+    if (character == kPopDirectionalIsolate) --openIsolates;
     if (opensIsolate(character)) ++openIsolates;
     beyondAscii = beyondAscii || character >= 0x80;
     appendCharacter(shown, character);

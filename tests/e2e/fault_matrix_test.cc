@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"gzip-good", Outcome::Shown, "Quillar: $3.42"},
         FaultCase{"redirect-to-https", Outcome::Shown, "Quillar: $3.42"},
         FaultCase{"redirect-chain-5", Outcome::Shown, "Quillar: $3.42"},
-        FaultCase{"odd-name", Outcome::Shown, "Quil_lar \u05e9\u05dc\u05d5\u05dd \U0001F680: $3.42"}),
+        FaultCase{"odd-name", Outcome::Shown, "\u2068Quil_lar \u05e9\u05dc\u05d5\u05dd \U0001F680\u2069: $3.42"}),
     [](const auto& info) {
       std::string name = info.param.scenario;
       std::erase(name, '-');
@@ -95,25 +95,47 @@ TEST_P(UnreadableFigures, ShowNoFigure) {
   EXPECT_EQ(rows[9], GetParam().updated);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, UnreadableFigures,
-                         ::testing::Values(UnreadableFiguresCase{"numbers and null where texts belong",
-                                                                 "rank-number-cap-null", "Quillar: $3.42",
-                                                                 "Market Cap: ???", "Rank: ???",
-                                                                 "Updated: 1/01/2018 00:00 AM"},
-                                           UnreadableFiguresCase{"figures not sent", "figures-missing", "Quillar: ???",
-                                                                 "Market Cap: ???", "Rank: 7", "Updated: ???"}),
-                         DescribedCaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UnreadableFigures,
+    ::testing::Values(UnreadableFiguresCase{"numbers and null where texts belong", "rank-number-cap-null",
+                                            "Quillar: $3.42", "Market Cap: ???", "Rank: ???",
+                                            "Updated: 1/01/2018 00:00 AM"},
+                      UnreadableFiguresCase{"figures not sent", "figures-missing", "Quillar: ???", "Market Cap: ???",
+                                            "Rank: 7", "Updated: ???"},
+                      UnreadableFiguresCase{"NaN, an overflow and infinity", "non-finite", "Quillar: ???",
+                                            "Market Cap: ???", "Rank: 7", "Updated: ???"}),
+    DescribedCaseName{});
 
-TEST_F(EndToEndFixture, AHalfMillionCharacterNameIsShownWholeAndTheBusStaysUsable) {
+TEST_F(EndToEndFixture, AHalfMillionCharacterNameIsCutAtTheBoundAndTheBusStaysUsable) {
   startWith("huge-name");
-  ASSERT_TRUE(pollWithMainLoop([&] { return panel->label().value_or("").size() > 500000; }, 10s));
-  const std::string label = *panel->label();
-  EXPECT_EQ(label.size(), 500000 + std::string(": $3.42").size());
-  EXPECT_TRUE(label.ends_with(": $3.42"));
+  std::string quillars;
+  for (int count = 0; count < 16; ++count) quillars += "Quillar ";  // 128 characters
+  ASSERT_TRUE(labelBecomes("\u2068" + quillars + "\u2026\u2069: $3.42", 10s)) << panel->label().value_or("(none)");
   EXPECT_EQ(panel->dumpedMenuRows().size(), 14U);
   ASSERT_TRUE(panel->click("Quit"));
   ASSERT_TRUE(quillbar->waitForExit(5s));
   EXPECT_EQ(quillbar->exitStatus(), 0);
+}
+
+// Read off the bus as a panel reads them: the name and the figures show as
+// sent where they can, but nothing in them breaks a line, reorders the
+// price or acts as markup on a host that reads the tooltip as markup.
+TEST_F(EndToEndFixture, HostileTextsCannotBreakOrRearrangeTheLabelTitleTooltipOrRows) {
+  startWith("hostile-texts");
+  const std::string r = "\uFFFD";
+  const std::string name = "Quil\u202elar" + r + r + r + "[31m" + r + r + r + " & <b>";
+  const std::string label = "\u2068" + name + "\u2069: $3.42";
+  ASSERT_TRUE(labelBecomes(label)) << panel->label().value_or("(none)");
+  EXPECT_EQ(panel->stringProperty("Title"), label);
+  EXPECT_EQ(panel->toolTipTitle(),
+            "\u2068Quil\u202elar" + r + r + r + "[31m" + r + r + r + " &amp; &lt;b>\u2069: $3.42");
+  std::vector<PanelClient::Row> rows = panel->rows();
+  ASSERT_EQ(rows.size(), 14U);
+  EXPECT_EQ(rows[2].label, "1h: \u2068-0.52\u202e\u2069%");
+  EXPECT_EQ(rows[6].label, "Market Cap: ???");
+  EXPECT_EQ(rows[7].label, "Rank: \u20687" + r + "\u2069");
+  EXPECT_EQ(rows[0].label, "0.00008123 BTC");
+  EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
 }
 
 TEST_F(EndToEndFixture, NoServiceListeningIsATransportFailure) {

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "fuzz/figure_texts.h"
+#include "fuzz/received_texts.h"
 
 namespace quillbar::fuzzing {
 namespace {
@@ -67,17 +68,18 @@ std::optional<std::string> textOf(const nlohmann::json& record, const char* key)
   return value->get<std::string>();
 }
 
-// Whether the figure is the received text (as it is, or written as money or
-// as a date), or the fallback where no text was received. A money or date
-// figure is "???" where the text is no number; "???" may also stand for
-// infinity and NaN, which are numbers to strtod but no amount or instant.
+// Whether the figure is the received text (as the display shows received
+// texts, or written as money or as a date), or the fallback where no text
+// was received. A money or date figure is "???" exactly where the text is
+// no number, or infinity or NaN, which are numbers to strtod but no amount
+// or instant.
 bool isFigureOf(const std::string& figure, const std::optional<std::string>& received, const char* fallback,
                 Figure kind) {
   if (!received) return figure == fallback;
   const std::string& text = *received;
-  if (kind == Figure::AsReceived) return figure == text;
+  if (kind == Figure::AsReceived) return figure == expectedShownText(text);
   std::optional<double> value = receivedNumber(text);
-  if (!value || figure == "???") return figure == "???" && (!value || !std::isfinite(*value));
+  if (!value || !std::isfinite(*value)) return figure == "???";
   return kind == Figure::Money ? showsMoney(figure, *value) : showsDate(figure, *value);
 }
 
@@ -150,7 +152,8 @@ void expectWaiting(const testing::MemoryStatusItem& item, const DetailEntries& e
 }
 
 void expectShowing(const testing::MemoryStatusItem& item, const DetailEntries& entries, const nlohmann::json& record) {
-  std::string name = textOf(record, "name").value_or("-");
+  std::optional<std::string> received = textOf(record, "name");
+  std::string name = received ? expectedShownText(*received) : "-";
   std::optional<std::string> price = textOf(record, "price_usd");
   std::string text = item.text().value_or("");
   if (!text.starts_with(name + ": ") || !isFigureOf(text.substr(name.size() + 2), price, "???", Figure::Money)) {

@@ -21,8 +21,9 @@ void expectWaiting(const testing::MemoryStatusItem& item, const DetailEntries& e
 
 // After a good answer whose first object is the record: "name: price", and
 // the fourteen rows with the detail entries in place, each figure either
-// written from the record's text, or "???" where no text was received or
-// the text is no number.
+// the record's text as the display shows received texts (the name too),
+// written as money or as a date, or "???" where no text was received or the
+// text is no finite number.
 void expectShowing(const testing::MemoryStatusItem& item, const DetailEntries& entries, const nlohmann::json& record);
 
 }  // namespace quillbar::fuzzing

@@ -92,15 +92,41 @@ GVariant* PanelClient::call(const char* path, const char* interface, const char*
 }
 
 std::optional<std::string> PanelClient::label(std::chrono::milliseconds timeout) {
+  return stringProperty(item::kPropertyLabel, timeout);
+}
+
+std::optional<std::string> PanelClient::stringProperty(const char* name, std::chrono::milliseconds timeout) {
+  GVariant* value = property(name, timeout);
+  if (value == nullptr || !g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
+    if (value != nullptr) g_variant_unref(value);
+    return std::nullopt;
+  }
+  std::string text = g_variant_get_string(value, nullptr);
+  g_variant_unref(value);
+  return text;
+}
+
+std::optional<std::string> PanelClient::toolTipTitle() {
+  GVariant* value = property(item::kPropertyToolTip, std::chrono::seconds(2));
+  if (value == nullptr || !g_variant_is_of_type(value, G_VARIANT_TYPE("(sa(iiay)ss)"))) {
+    if (value != nullptr) g_variant_unref(value);
+    return std::nullopt;
+  }
+  const gchar* title = nullptr;
+  g_variant_get_child(value, 2, "&s", &title);
+  std::string text = title;
+  g_variant_unref(value);
+  return text;
+}
+
+GVariant* PanelClient::property(const char* name, std::chrono::milliseconds timeout) {
   GVariant* reply = call(item::kObjectPath, bus::kPropertiesInterface, bus::kMethodGet,
-                         g_variant_new("(ss)", item::kInterface, item::kPropertyLabel), "(v)", timeout);
-  if (reply == nullptr) return std::nullopt;
+                         g_variant_new("(ss)", item::kInterface, name), "(v)", timeout);
+  if (reply == nullptr) return nullptr;
   GVariant* value = nullptr;
   g_variant_get(reply, "(v)", &value);
-  std::string label = g_variant_get_string(value, nullptr);
-  g_variant_unref(value);
   g_variant_unref(reply);
-  return label;
+  return value;
 }
 
 // dbusmenu-dumper prints the layout as nested blocks, one property a line:
@@ -123,27 +149,38 @@ std::vector<std::string> PanelClient::dumpedMenuRows() {
   return rows;
 }
 
-bool PanelClient::click(const std::string& title) {
+std::vector<PanelClient::Row> PanelClient::rows() {
+  std::vector<Row> rows;
   GVariant* reply =
       call(menu::kObjectPath, menu::kInterface, menu::kMethodGetLayout,
            g_variant_new("(ii@as)", 0, 1, g_variant_new_strv(nullptr, 0)), "(u(ia{sv}av))", std::chrono::seconds(2));
-  if (reply == nullptr) return false;
+  if (reply == nullptr) return rows;
   GVariant* layout = g_variant_get_child_value(reply, 1);
   GVariant* children = g_variant_get_child_value(layout, 2);
-  std::optional<int> id;
-  for (gsize index = 0; index < g_variant_n_children(children) && !id; ++index) {
-    GVariant* child = g_variant_get_variant(g_variant_get_child_value(children, index));
-    const char* label = nullptr;
+  for (gsize index = 0; index < g_variant_n_children(children); ++index) {
+    GVariant* boxed = g_variant_get_child_value(children, index);
+    GVariant* child = g_variant_get_variant(boxed);
+    Row row;
+    g_variant_get_child(child, 0, "i", &row.id);
     GVariant* properties = g_variant_get_child_value(child, 1);
-    if (g_variant_lookup(properties, "label", "&s", &label) && title == label) {
-      g_variant_get_child(child, 0, "i", &id.emplace());
-    }
+    const char* label = nullptr;
+    if (g_variant_lookup(properties, "label", "&s", &label)) row.label = label;
+    rows.push_back(std::move(row));
     g_variant_unref(properties);
     g_variant_unref(child);
+    g_variant_unref(boxed);
   }
   g_variant_unref(children);
   g_variant_unref(layout);
   g_variant_unref(reply);
+  return rows;
+}
+
+bool PanelClient::click(const std::string& title) {
+  std::optional<int> id;
+  for (const Row& row : rows()) {
+    if (row.label == title && !id) id = row.id;
+  }
   if (!id) return false;
   GVariant* answer =
       call(menu::kObjectPath, menu::kInterface, menu::kMethodEvent,

@@ -22,9 +22,21 @@ class PanelClient {
   const std::string& itemBusName();
   // The label, or none when the call fails or takes longer than the timeout.
   std::optional<std::string> label(std::chrono::milliseconds timeout = std::chrono::seconds(2));
+  // A string property of the item (Title, XAyatanaLabel), or none when the
+  // call fails or the value is of another type.
+  std::optional<std::string> stringProperty(const char* name,
+                                            std::chrono::milliseconds timeout = std::chrono::seconds(2));
+  // The title in the item's ToolTip, as hosts read it.
+  std::optional<std::string> toolTipTitle();
   // The menu rows as the real menu client prints them: titles, "---" for
   // separators.
   std::vector<std::string> dumpedMenuRows();
+  struct Row {
+    int id = 0;
+    std::string label;  // the dbusmenu label as sent; empty for a separator
+  };
+  // The menu's top-level rows, read with GetLayout.
+  std::vector<Row> rows();
   // Clicks the first top-level row with this label through the menu's Event.
   bool click(const std::string& title);
   // The items the real watcher lists.
@@ -32,6 +44,8 @@ class PanelClient {
 
  private:
   bool hasFinishedConnecting(const char* uniqueName);
+  // The property's value, or null.
+  GVariant* property(const char* name, std::chrono::milliseconds timeout);
   GVariant* call(const char* path, const char* interface, const char* method, GVariant* parameters,
                  const char* replyType, std::chrono::milliseconds timeout);
 
