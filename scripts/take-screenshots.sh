@@ -12,8 +12,10 @@
 # output into a waybar custom module.
 #
 # Usage: take-screenshots.sh [--host HOST] [--quillbar PATH] [--out DIR] [--expect WHAT,...]
+#                            [--scenario NAME]
 #   --host    xfce (default), xfce-tray, gnome, plasma, waybar, waybar-module, mate,
 #             mate-tray, lxqt
+#   --scenario  what the fixture answers (default: good), e.g. markup-name
 #   --expect  fail unless the host shows these: label, icon, tooltip, menu
 #             (by either click); with only label or icon, no pointer is used
 set -euo pipefail
@@ -25,7 +27,8 @@ host=xfce
 expect=
 api_host=api.quillar.example
 inside=no
-usage="usage: $0 [--host HOST] [--quillbar PATH] [--out DIR] [--expect label,icon,tooltip,menu]"
+scenario=good
+usage="usage: $0 [--host HOST] [--quillbar PATH] [--out DIR] [--expect label,icon,tooltip,menu] [--scenario NAME]"
 
 while [ $# -gt 0 ]; do
   case $1 in
@@ -33,6 +36,7 @@ while [ $# -gt 0 ]; do
     --quillbar) quillbar=$2; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --expect) expect=$2; shift 2 ;;
+    --scenario) scenario=$2; shift 2 ;;
     --inside-namespace) inside=yes; shift ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
@@ -46,7 +50,7 @@ quillbar=$(realpath "$quillbar")
 if [ "$inside" = no ]; then
   [ "$(id -u)" -eq 0 ] || exec sudo "$0" "${options[@]}" --quillbar "$quillbar" --out "$out"
   mkdir -p "$out"
-  exec "$here/scripts/in-fixture-namespace.sh" --viewer none --api-host "$api_host" -- \
+  exec "$here/scripts/in-fixture-namespace.sh" --viewer none --api-host "$api_host" --scenario "$scenario" -- \
     "$0" --inside-namespace "${options[@]}" --quillbar "$quillbar" --out "$(realpath "$out")"
 fi
 
@@ -112,7 +116,7 @@ fi
 tooltip=- left=- right=-
 if [ "$pointer_used" = yes ]; then
   # Where to point: the label's first word, else the coin.
-  item_at=$(word_at "$work/panel.png" Quillar || true)
+  item_at=$(word_at "$work/panel.png" Quil || true)
   [ -n "$item_at" ] || [ "$icon" = no ] || item_at=$(coin_centre "$work/panel.png")
   [ -n "$item_at" ] || fail "neither the label nor the coin is in the panel"
   read -r item_x item_y <<<"$item_at"
@@ -139,7 +143,9 @@ if [ "$pointer_used" = yes ]; then
   off_panel "$work/hover.png" "$work/hover-off-panel.png"
   tooltip=no
   # The item's tooltip holds its title; a text module's the detail rows.
-  if shows "$work/hover-off-panel.png" "Quillar\|$menu_text"; then
+  # "Quil" also finds the names of the scenarios that test what a host
+  # makes of a name (markup-name: "Quil & <i>lar</i>").
+  if shows "$work/hover-off-panel.png" "Quil\|$menu_text"; then
     tooltip=yes
     crop_around "$work/hover.png" "$(changed_box "$work/base.png" "$work/hover.png")" "$out/$host-tooltip.png"
   fi
