@@ -11,6 +11,10 @@ constexpr char32_t kHorizontalEllipsis = 0x2026;
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// The logic links no text library (GLib and ICU are the platform's), and
+// the JSON decoder hands over valid UTF-8 anyway: this only has to keep any
+// other bytes from passing through unchanged.
+//
 // The character that starts at `at`, which moves past it. A byte that starts
 // no well-formed sequence (overlong forms and surrogates included) is one
 // U+FFFD.
