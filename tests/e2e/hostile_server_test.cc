@@ -26,7 +26,14 @@ using ::testing::IsEmpty;
 // 23 MiB here after the first price; a body is capped at 1 MiB, which
 // decodes to some 33 MiB of JSON values at most (a third of a million empty
 // objects) and goes back to the system once the fetch is done.
-constexpr long kPeakResidentKiBBound = 96 * 1024;
+// AddressSanitizer's shadow memory, red zones and quarantine take about as
+// much again, and more: the sanitized run gets three times the room.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kSanitizerRoom = 3;
+#else
+constexpr long kSanitizerRoom = 1;
+#endif
+constexpr long kPeakResidentKiBBound = 96 * 1024 * kSanitizerRoom;
 
 // A field of /proc/PID/status in KiB ("VmHWM" is the peak resident size).
 std::optional<long> statusKiB(int pid, const std::string& field) {
