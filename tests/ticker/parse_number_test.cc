@@ -37,13 +37,29 @@ INSTANTIATE_TEST_SUITE_P(
                       ConvertingText{"upper-case hexadecimal", "0X1A", 26.0},
                       ConvertingText{"infinity", "inf", INFINITY},
                       ConvertingText{"negative infinity spelt out", "-Infinity", -INFINITY},
-                      ConvertingText{"an overflow", "1e400", INFINITY}, ConvertingText{"an underflow", "1e-400", 0.0}),
+                      ConvertingText{"an overflow", "1e400", INFINITY}, ConvertingText{"an underflow", "1e-400", 0.0},
+                      ConvertingText{"an exponent past any integer", "1e99999999999999999999", INFINITY},
+                      ConvertingText{"a negative exponent past any integer", "-1e-99999999999999999999", 0.0},
+                      ConvertingText{"a hexadecimal overflow", "0x1p99999", INFINITY},
+                      ConvertingText{"a thousand digits", "1" + std::string(1000, '0'), INFINITY}),
     DescribedCaseName{});
 
 TEST(ParseNumber, AcceptsNotANumber) {
-  std::optional<double> value = parseNumber("nan");
-  ASSERT_TRUE(value.has_value());
-  EXPECT_TRUE(std::isnan(*value));
+  for (const char* text : {"nan", "-NaN", "nan(0x7ff)"}) {
+    std::optional<double> value = parseNumber(text);
+    ASSERT_TRUE(value.has_value()) << text;
+    EXPECT_TRUE(std::isnan(*value)) << text;
+  }
+}
+
+// The display writes what the sign says: "-0" is the service's own figure.
+TEST(ParseNumber, KeepsTheSignOfZero) {
+  for (const char* text : {"-0", "-0.0", "-0x0p0", "-1e-400"}) {
+    std::optional<double> value = parseNumber(text);
+    ASSERT_TRUE(value.has_value()) << text;
+    EXPECT_EQ(*value, 0.0) << text;
+    EXPECT_TRUE(std::signbit(*value)) << text;
+  }
 }
 
 struct FailingText {
@@ -70,7 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingText{"an embedded NUL", std::string("3\0"
                                                                  "5",
                                                                  3)},
-                      FailingText{"a hexadecimal prefix alone", "0x"}, FailingText{"an exponent without digits", "1e"}),
+                      FailingText{"a hexadecimal prefix alone", "0x"}, FailingText{"an exponent without digits", "1e"},
+                      FailingText{"a direction override before the digits", "\u202e3.42"},
+                      FailingText{"a next-line control after them", "3.42\u0085"},
+                      FailingText{"not a number left open", "nan("}, FailingText{"infinity and more", "infinityx"},
+                      FailingText{"two points", "3..42"}, FailingText{"a sign after the exponent's", "1e+-3"}),
     DescribedCaseName{});
 
 // glibc reads locales from LOCPATH, so the test builds the one it needs
