@@ -37,7 +37,6 @@ class TickerDisplay {
 
   const std::shared_ptr<platform::StatusItem>& item() const { return item_; }
   const DetailEntries& detailEntries() const { return entries_; }
-  const FigureFormatter& formatter() const { return formatter_; }
 
  private:
   void showStatusTitle(const TickerRecord& record);
