@@ -37,22 +37,28 @@ TEST(DefaultConfinementPolicy, ConnectsToTheApiDnsAndTheProxyOnly) {
 }
 
 TEST(DefaultConfinementPolicy, ReadsTheTrustStoreNameServiceLibrariesAndTheExtraPaths) {
-  const auto paths =
-      defaultConfinementPolicy(environmentWith({}), 443, {"/etc/pki/tls/certs/ca-bundle.crt", "/opt/quillbar/share"})
-          .readOnlyBeneath;
-  for (const char* needed :
-       {"/etc/ssl/openssl.cnf", "/usr/lib/ssl", "/etc/hosts", "/etc/resolv.conf", "/etc/nsswitch.conf", "/etc/gai.conf",
-        "/etc/host.conf", "/etc/services", "/etc/localtime", "/etc/timezone", "/usr/share/zoneinfo", "/usr/share/icu",
-        "/usr/lib", "/lib", "/etc/pki/tls/certs/ca-bundle.crt", "/opt/quillbar/share"}) {
-    EXPECT_THAT(paths, Contains(std::filesystem::path(needed)));
+  const ConfinementPolicy policy =
+      defaultConfinementPolicy(environmentWith({}), 443, {"/etc/pki/tls/certs/ca-bundle.crt", "/opt/quillbar/share"});
+  for (const char* needed : {"/usr/lib/ssl", "/usr/share/zoneinfo", "/usr/share/icu", "/usr/lib", "/lib",
+                             "/etc/pki/tls/certs/ca-bundle.crt", "/opt/quillbar/share"}) {
+    EXPECT_THAT(policy.readOnlyBeneath, Contains(std::filesystem::path(needed)));
+  }
+  // Replaced by rename while the program runs: granted through the
+  // directories that hold them.
+  for (const char* replaceable :
+       {"/etc/hosts", "/etc/resolv.conf", "/etc/nsswitch.conf", "/etc/gai.conf", "/etc/host.conf", "/etc/services",
+        "/etc/localtime", "/etc/timezone", "/etc/ssl/openssl.cnf", "/etc/ld.so.cache"}) {
+    EXPECT_THAT(policy.replaceableFiles, Contains(std::filesystem::path(replaceable)));
+    EXPECT_THAT(policy.readOnlyBeneath, Not(Contains(std::filesystem::path(replaceable))));
   }
   // The store the HTTPS client would read, wherever this machine keeps it.
-  const auto trustStore = trustStoreReadPaths(findTrustStore(environmentWith({})));
-  EXPECT_FALSE(trustStore.empty()) << "this machine has no CA store";
-  for (const auto& needed : trustStore) EXPECT_THAT(paths, Contains(needed));
-  // Broad trees would let the program read the user's files or the system's secrets.
+  const TrustStoreReads trustStore = trustStoreReads(findTrustStore(environmentWith({})));
+  EXPECT_FALSE(trustStore.trees.empty() && trustStore.replaceableFiles.empty()) << "this machine has no CA store";
+  for (const auto& needed : trustStore.trees) EXPECT_THAT(policy.readOnlyBeneath, Contains(needed));
+  for (const auto& needed : trustStore.replaceableFiles) EXPECT_THAT(policy.replaceableFiles, Contains(needed));
+  // Broad trees would let the program list or read the user's files or the system's secrets.
   for (const char* broad : {"/", "/etc", "/usr", "/home", "/proc", "/tmp", "/run"}) {
-    EXPECT_THAT(paths, Not(Contains(std::filesystem::path(broad))));
+    EXPECT_THAT(policy.readOnlyBeneath, Not(Contains(std::filesystem::path(broad))));
   }
 }
 

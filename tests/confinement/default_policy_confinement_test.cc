@@ -23,7 +23,9 @@ class DefaultPolicyConfinement : public testing::Test {
   void SetUp() override {
     if (auto reason = missingLandlock(landlock_abi::kScoping, "the full default confinement")) GTEST_SKIP() << *reason;
     icon_ = data_.addFile("icons/quillbar.svg", "<svg/>");
-    policy_ = defaultConfinementPolicy([](const char*) -> const char* { return nullptr; }, 443, {data_.root()});
+    data_.addFile("secret", "secret");  // beside what is granted
+    policy_ =
+        defaultConfinementPolicy([](const char*) -> const char* { return nullptr; }, 443, {data_.root() / "icons"});
   }
 
   TemporaryTree data_;
@@ -83,8 +85,8 @@ TEST_F(DefaultPolicyConfinement, ReadsWhatTheProgramNeedsAndNothingElse) {
       {"/etc/localtime", true},
       {"/usr/share/zoneinfo/UTC", true},
       {icon_, true},
-      {"/etc/passwd", false},
-      {"/etc/ssl/private", false},
+      {data_.root() / "secret", false},
+      {"/etc/ssl/private", false},  // a directory: beneath /etc only files can be read
       {"/proc/self/environ", false},
       {"/usr/bin/env", false},
   };

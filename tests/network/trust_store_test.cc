@@ -18,7 +18,9 @@ namespace {
 namespace fs = std::filesystem;
 using platform::linux_desktop::findTrustStore;
 using platform::linux_desktop::TrustStore;
-using platform::linux_desktop::trustStoreReadPaths;
+using platform::linux_desktop::trustStoreReads;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
 // Paths in the cases are beneath a folder of the test's that holds "ca.pem"
@@ -89,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         EnvironmentCase{"BothMissing", {{"SSL_CERT_FILE", "missing"}, {"SSL_CERT_DIR", "missing"}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class TrustStoreReadPaths : public ::testing::Test {
+class TrustStoreReads : public ::testing::Test {
  protected:
   void SetUp() override {
     root = newFolder();
@@ -103,14 +105,16 @@ class TrustStoreReadPaths : public ::testing::Test {
   fs::path root;
 };
 
-TEST_F(TrustStoreReadPaths, AreTheBundlesTargetThroughEveryLink) {
+// The confinement follows its links; what they lead to at start may be
+// replaced by the time it is read.
+TEST_F(TrustStoreReads, AreTheBundleAsNamed) {
   fs::create_symlink("store/certificates/ca.crt", root / "bundle-link");
-  fs::create_symlink(root / "bundle-link", root / "link-to-link");
-  EXPECT_THAT(trustStoreReadPaths({root / "link-to-link", {}}),
-              UnorderedElementsAre(fs::canonical(root / "store/certificates/ca.crt")));
+  const auto reads = trustStoreReads({root / "bundle-link", {}});
+  EXPECT_THAT(reads.replaceableFiles, ElementsAre(root / "bundle-link"));
+  EXPECT_THAT(reads.trees, IsEmpty());
 }
 
-TEST_F(TrustStoreReadPaths, AreTheDirectoryAndWhereverItsLinksLead) {
+TEST_F(TrustStoreReads, AreTheDirectoryAndWhereverItsLinksLead) {
   const fs::path hashed = root / "hashed";
   fs::create_directories(hashed);
   // Debian's shape: the hash link names a link beside it, which leads away.
@@ -118,16 +122,16 @@ TEST_F(TrustStoreReadPaths, AreTheDirectoryAndWhereverItsLinksLead) {
   fs::create_symlink("ca.pem", hashed / "0123abcd.0");
   fs::create_symlink("../elsewhere/other.crt", hashed / "other.pem");
   fs::create_symlink("hashed", root / "directory-link");
-  EXPECT_THAT(trustStoreReadPaths({{}, root / "directory-link"}),
+  EXPECT_THAT(trustStoreReads({{}, root / "directory-link"}).trees,
               UnorderedElementsAre(fs::canonical(hashed), fs::canonical(root / "store/certificates"),
                                    fs::canonical(root / "elsewhere")));
 }
 
-TEST_F(TrustStoreReadPaths, CoverEachDirectoryOfAList) {
+TEST_F(TrustStoreReads, CoverEachDirectoryOfAList) {
   fs::create_directories(root / "first");
   fs::create_directories(root / "second");
   const std::string list = (root / "first").string() + ":" + (root / "second").string();
-  EXPECT_THAT(trustStoreReadPaths({{}, list}),
+  EXPECT_THAT(trustStoreReads({{}, list}).trees,
               UnorderedElementsAre(fs::canonical(root / "first"), fs::canonical(root / "second")));
 }
 

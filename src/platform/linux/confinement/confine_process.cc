@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/confinement/directories_along_links.h"
 #include "platform/linux/confinement/landlock_ruleset.h"
 
 namespace quillbar::platform::linux_desktop {
@@ -88,10 +89,25 @@ void noteWhatTheAbiLacks(int abi, const ConfinementPolicy& policy, Shortfalls& s
   }
 }
 
+// Each directory once: most of the files are in /etc.
+std::vector<std::filesystem::path> holdersOfReplaceableFiles(const ConfinementPolicy& policy) {
+  std::vector<std::filesystem::path> holders;
+  for (const auto& file : policy.replaceableFiles) {
+    for (auto& directory : directoriesAlongLinks(file)) {
+      if (std::find(holders.begin(), holders.end(), directory) == holders.end())
+        holders.push_back(std::move(directory));
+    }
+  }
+  return holders;
+}
+
 void addRules(LandlockRuleset& ruleset, int abi, const ConfinementPolicy& policy) {
   // A path that is missing or cannot be opened only makes the confinement
   // stricter; so does a port rule the kernel refuses.
   for (const auto& path : policy.readOnlyBeneath) static_cast<void>(ruleset.allowReadingBeneath(path));
+  for (const auto& directory : holdersOfReplaceableFiles(policy)) {
+    static_cast<void>(ruleset.allowReadingFilesBeneath(directory));
+  }
   if (abi < landlock_abi::kNetwork) return;
   for (const auto port : policy.allowedConnectPorts) static_cast<void>(ruleset.allowConnectingTo(port));
 }

@@ -8,7 +8,8 @@ namespace quillbar::platform::linux_desktop {
 
 // Confines the whole process, for good, to the policy: sets no-new-privileges,
 // then enforces a Landlock ruleset that handles every right the ABI knows and
-// grants only reading beneath the policy's paths and TCP connect to its
+// grants only reading beneath the policy's paths (the files alone beneath
+// the directories that hold its replaceable files) and TCP connect to its
 // ports, and scopes signals (and, unless the policy keeps them reachable,
 // abstract unix sockets) to the process.
 //

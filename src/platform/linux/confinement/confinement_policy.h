@@ -13,6 +13,12 @@ struct ConfinementPolicy {
   // Files and directory trees that stay readable. A path that does not exist
   // is skipped.
   std::vector<std::filesystem::path> readOnlyBeneath;
+  // Files read by name at each use, which other programs replace by rename,
+  // move into place or re-point while the process runs. What stays readable
+  // is the files, not the listings, beneath the directories that hold each
+  // and each link on the way to it (directoriesAlongLinks): a rule on the
+  // file itself would hold the inode it found at start.
+  std::vector<std::filesystem::path> replaceableFiles = {};
   // The only TCP ports that connect() may reach, on any address.
   std::vector<std::uint16_t> allowedConnectPorts;
   // Whether new connections to abstract unix sockets made outside the

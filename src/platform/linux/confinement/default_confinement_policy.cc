@@ -9,26 +9,33 @@
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-// OpenSSL's configuration; the trust store comes from trustStoreReadPaths().
-const char* const kTlsConfiguration[] = {
-    "/etc/ssl/openssl.cnf",
-    "/usr/lib/ssl",
+// OpenSSL's links to its configuration and to the system's store; the
+// store itself comes from trustStoreReads().
+const char* const kTlsConfiguration[] = {"/usr/lib/ssl"};
+
+// What getaddrinfo, the time functions, OpenSSL and the loader read by
+// name, and what NetworkManager, resolved, timedatectl, ldconfig and
+// package upgrades replace by rename while quillbar runs. Landlock grants no
+// narrower than the directory that holds a file, and for these that is
+// /etc: so every file beneath /etc that the user may read anyway can be
+// read, by name only, since neither /etc nor anything beneath it can be
+// listed there. Nothing of /home, /tmp, /run/user or /proc opens.
+const char* const kReplaceableSystemFiles[] = {
+    "/etc/hosts",    "/etc/resolv.conf", "/etc/nsswitch.conf", "/etc/gai.conf",        "/etc/host.conf",
+    "/etc/services", "/etc/localtime",   "/etc/timezone",      "/etc/ssl/openssl.cnf", "/etc/ld.so.cache",
 };
 
-// What getaddrinfo and the time functions read.
-const char* const kNameServiceAndTimeFiles[] = {
-    "/etc/hosts",    "/etc/resolv.conf", "/etc/nsswitch.conf", "/etc/gai.conf",       "/etc/host.conf",
-    "/etc/services", "/etc/localtime",   "/etc/timezone",      "/usr/share/zoneinfo",
-};
+// Where /etc/localtime may be re-pointed to, whole.
+const char* const kTimeZoneFiles[] = {"/usr/share/zoneinfo"};
 
 // Shared libraries that may be opened late (NSS modules, GIO modules, gconv),
-// the loader's cache that finds them, and ICU's data.
+// and ICU's data.
 const char* const kLibraryDirectories[] = {
-    "/usr/lib", "/lib", "/usr/lib64", "/lib64", "/usr/local/lib", "/etc/ld.so.cache", "/usr/share/icu",
+    "/usr/lib", "/lib", "/usr/lib64", "/lib64", "/usr/local/lib", "/usr/share/icu",
 };
 
-void addPaths(ConfinementPolicy& policy, const auto& paths) {
-  for (const char* path : paths) policy.readOnlyBeneath.emplace_back(path);
+void addPaths(std::vector<std::filesystem::path>& list, const auto& paths) {
+  for (const char* path : paths) list.emplace_back(path);
 }
 
 void addPort(ConfinementPolicy& policy, std::uint16_t port) {
@@ -57,13 +64,14 @@ void addSessionBusNeeds(ConfinementPolicy& policy, const EnvironmentLookup& envi
 ConfinementPolicy defaultConfinementPolicy(const EnvironmentLookup& environment, std::uint16_t apiPort,
                                            const std::vector<std::filesystem::path>& extraReadable) {
   ConfinementPolicy policy;
-  addPaths(policy, kTlsConfiguration);
-  // The store the HTTPS client finds from the same environment, through its links.
-  for (auto& path : trustStoreReadPaths(findTrustStore(environment))) {
-    policy.readOnlyBeneath.push_back(std::move(path));
-  }
-  addPaths(policy, kNameServiceAndTimeFiles);
-  addPaths(policy, kLibraryDirectories);
+  // The store the HTTPS client finds from the same environment.
+  TrustStoreReads trustStore = trustStoreReads(findTrustStore(environment));
+  policy.readOnlyBeneath = std::move(trustStore.trees);
+  policy.replaceableFiles = std::move(trustStore.replaceableFiles);
+  addPaths(policy.readOnlyBeneath, kTlsConfiguration);
+  addPaths(policy.replaceableFiles, kReplaceableSystemFiles);
+  addPaths(policy.readOnlyBeneath, kTimeZoneFiles);
+  addPaths(policy.readOnlyBeneath, kLibraryDirectories);
   policy.readOnlyBeneath.insert(policy.readOnlyBeneath.end(), extraReadable.begin(), extraReadable.end());
   addPort(policy, apiPort);
   addPort(policy, kDomainNameServicePort);

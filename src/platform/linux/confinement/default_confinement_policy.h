@@ -14,8 +14,9 @@ inline constexpr std::uint16_t kDomainNameServicePort = 53;
 
 // quillbar's policy from its first instruction on: read the CA store that
 // the HTTPS client finds from the same environment (findTrustStore), the
-// name-service, resolver and time-zone files, the shared libraries (for NSS
-// modules and other late dlopen) and the extra paths given; connect to the
+// name-service, resolver and time-zone files (however they are replaced
+// while the process runs), the shared libraries (for NSS modules and other
+// late dlopen) and the extra paths given; connect to the
 // API's port, DNS over TCP, the proxy that the environment names for
 // libcurl, and whatever the session bus address in the environment needs.
 ConfinementPolicy defaultConfinementPolicy(const EnvironmentLookup& environment, std::uint16_t apiPort,

@@ -59,6 +59,14 @@ LandlockRuleset::~LandlockRuleset() {
 }
 
 Done LandlockRuleset::allowReadingBeneath(const std::filesystem::path& path) {
+  return allowBeneath(path, kLandlockReadAccess);
+}
+
+Done LandlockRuleset::allowReadingFilesBeneath(const std::filesystem::path& directory) {
+  return allowBeneath(directory, LANDLOCK_ACCESS_FS_READ_FILE);
+}
+
+Done LandlockRuleset::allowBeneath(const std::filesystem::path& path, std::uint64_t access) {
   // O_PATH follows symbolic links, so /lib grants /usr/lib where it links there.
   const int parent = open(path.c_str(), O_PATH | O_CLOEXEC);
   if (parent < 0) return systemFailure(path.string());
@@ -66,8 +74,7 @@ Done LandlockRuleset::allowReadingBeneath(const std::filesystem::path& path) {
   Done added = done(fstat(parent, &status), path.c_str());
   if (added) {
     // A rule on a file may grant only file rights: READ_DIR there is EINVAL.
-    const std::uint64_t wanted =
-        S_ISDIR(status.st_mode) ? kLandlockReadAccess : kLandlockReadAccess & kLandlockFileOnlyAccess;
+    const std::uint64_t wanted = S_ISDIR(status.st_mode) ? access : access & kLandlockFileOnlyAccess;
     landlock_path_beneath_attr rule{};
     rule.allowed_access = wanted & handledFilesystemAccess(abi_);
     rule.parent_fd = parent;

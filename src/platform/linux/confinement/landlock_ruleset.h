@@ -25,6 +25,9 @@ class LandlockRuleset {
 
   // Lets the file, or the tree beneath the directory, be read.
   Done allowReadingBeneath(const std::filesystem::path& path);
+  // Lets the files beneath the directory be read by name; nothing there can
+  // be listed.
+  Done allowReadingFilesBeneath(const std::filesystem::path& directory);
   Done allowConnectingTo(std::uint16_t port);
   // Confines the calling thread, and the threads it starts from then on;
   // from ABI 8 on, every thread of the process.
@@ -32,6 +35,8 @@ class LandlockRuleset {
 
  private:
   LandlockRuleset(int abi, int descriptor) : abi_(abi), descriptor_(descriptor) {}
+  // Grants what of `access` the ABI handles and the kind of the path allows.
+  Done allowBeneath(const std::filesystem::path& path, std::uint64_t access);
 
   int abi_;
   int descriptor_;

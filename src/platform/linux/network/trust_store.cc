@@ -148,18 +148,18 @@ TrustStore findTrustStore(const EnvironmentLookup& environment) {
   return {};
 }
 
-std::vector<fs::path> trustStoreReadPaths(const TrustStore& store) {
-  std::vector<fs::path> paths;
-  if (!store.bundleFile.empty()) addOnce(paths, resolved(store.bundleFile));
+TrustStoreReads trustStoreReads(const TrustStore& store) {
+  TrustStoreReads reads;
+  if (!store.bundleFile.empty()) reads.replaceableFiles.push_back(store.bundleFile);
   for (const fs::path& directory : listedPaths(store.hashedDirectory.native())) {
-    addOnce(paths, resolved(directory));
+    addOnce(reads.trees, resolved(directory));
     if (directory == kSystemDirectory) {
-      for (std::string_view tree : kSystemDirectoryLinkTargets) addOnce(paths, fs::path(tree));
+      for (std::string_view tree : kSystemDirectoryLinkTargets) addOnce(reads.trees, fs::path(tree));
     } else {
-      addLinkedDirectories(paths, directory);
+      addLinkedDirectories(reads.trees, directory);
     }
   }
-  return paths;
+  return reads;
 }
 
 }  // namespace quillbar::platform::linux_desktop

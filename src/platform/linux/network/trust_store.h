@@ -25,11 +25,19 @@ struct TrustStore {
 // the distributions' bundle files that exists; else nothing.
 TrustStore findTrustStore(const EnvironmentLookup& environment);
 
-// What reading the store opens, its links resolved: the bundle file's
-// target; the directory, and where its links lead: for the system
-// directory, the trees the distributions' tools link it to; for another,
-// every directory its links lead to. For a confinement that must let the
-// reading through; cheap enough for the start (tens of microseconds).
-std::vector<std::filesystem::path> trustStoreReadPaths(const TrustStore& store);
+// What reading the store opens.
+struct TrustStoreReads {
+  // Read as they are, their links resolved: the hashed directory, and where
+  // its links lead: for the system directory, the trees the distributions'
+  // tools link it to; for another, every directory its links lead to.
+  std::vector<std::filesystem::path> trees;
+  // The bundle file as named, at each handshake: update-ca-certificates and
+  // update-ca-trust replace it, and the links to it, by rename.
+  std::vector<std::filesystem::path> replaceableFiles;
+};
+
+// For a confinement that must let the reading through; cheap enough for the
+// start (tens of microseconds).
+TrustStoreReads trustStoreReads(const TrustStore& store);
 
 }  // namespace quillbar::platform::linux_desktop
