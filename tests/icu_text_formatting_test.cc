@@ -97,16 +97,59 @@ TEST_F(FormatDate, WritesTheDefaultInstantWithTheTwentyFourHourClockAndMarker) {
   EXPECT_EQ(formatting->formatDate(1514764800 + 13 * 3600 + 5 * 60, kUpdatePattern), "1/01/2018 13:05 PM");
 }
 
-// An abbreviation such as IST names India, Israel and Ireland; the zone
-// itself is used, and looked up again for every text.
-TEST_F(FormatDate, UsesTheCurrentZoneItselfAsItIsWhenTheTextIsMade) {
+struct ZoneCase {
+  const char* name;
+  const char* zone;  // TZ
+  double secondsSince1970;
+  const char* expected;
+};
+
+void PrintTo(const ZoneCase& row, std::ostream* out) { *out << row.name; }
+
+constexpr double kNewYear2018 = 1514764800;
+constexpr double kMidsummer2018 = kNewYear2018 + 180 * 86400;
+
+// TZ in every form the C library takes, the same whatever the host's zone.
+// An abbreviation such as IST names India, Israel and Ireland; the zone's
+// own offset is used.
+const ZoneCase kZoneCases[] = {
+    {"ZoneName", "Asia/Kolkata", kNewYear2018, "1/01/2018 05:30 AM"},
+    {"ZoneNameInSummerTime", "Europe/Dublin", kMidsummer2018, "6/30/2018 01:00 AM"},
+    {"ZoneNameWestOfUtc", "America/Chicago", kNewYear2018, "12/31/2017 18:00 PM"},
+    {"ZoneNameAfterAColon", ":Europe/Paris", kNewYear2018, "1/01/2018 01:00 AM"},
+    {"PathOfAZoneFile", "/usr/share/zoneinfo/Asia/Tokyo", kNewYear2018, "1/01/2018 09:00 AM"},
+    {"RuleInWinter", "CET-1CEST,M3.5.0,M10.5.0/3", kNewYear2018, "1/01/2018 01:00 AM"},
+    {"RuleInSummer", "CET-1CEST,M3.5.0,M10.5.0/3", kMidsummer2018, "6/30/2018 02:00 AM"},
+    {"RuleWithAQuotedName", "<+0530>-5:30", kNewYear2018, "1/01/2018 05:30 AM"},
+    {"EmptyIsUtc", "", kNewYear2018, "1/01/2018 00:00 AM"},
+};
+
+class FormatDateInZone : public FormatDate, public ::testing::WithParamInterface<ZoneCase> {};
+
+TEST_P(FormatDateInZone, UsesTheZoneThatTzNames) {
+  auto formatting = formattingIn("en_US.UTF-8");
+  setenv("TZ", GetParam().zone, 1);
+  EXPECT_EQ(formatting->formatDate(GetParam().secondsSince1970, kUpdatePattern), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, FormatDateInZone, ::testing::ValuesIn(kZoneCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The zone is looked up again for every text.
+TEST_F(FormatDate, UsesTheZoneAsItIsWhenTheTextIsMade) {
   auto formatting = formattingIn("en_US.UTF-8");
   setenv("TZ", "Asia/Kolkata", 1);
-  EXPECT_EQ(formatting->formatDate(1514764800, kUpdatePattern), "1/01/2018 05:30 AM");
-  setenv("TZ", "Europe/Dublin", 1);
-  EXPECT_EQ(formatting->formatDate(1514764800 + 180 * 86400, kUpdatePattern), "6/30/2018 01:00 AM");
+  EXPECT_EQ(formatting->formatDate(kNewYear2018, kUpdatePattern), "1/01/2018 05:30 AM");
   setenv("TZ", "America/Chicago", 1);
-  EXPECT_EQ(formatting->formatDate(1514764800, kUpdatePattern), "12/31/2017 18:00 PM");
+  EXPECT_EQ(formatting->formatDate(kNewYear2018, kUpdatePattern), "12/31/2017 18:00 PM");
+}
+
+// Beyond what the C library can place, the text is still made.
+TEST_F(FormatDate, WritesAnInstantFarAwayWithoutFailing) {
+  setenv("TZ", "UTC", 1);
+  auto formatting = formattingIn("en_US.UTF-8");
+  EXPECT_FALSE(formatting->formatDate(1e300, kUpdatePattern).empty());
+  EXPECT_FALSE(formatting->formatDate(-1e17, kUpdatePattern).empty());
 }
 
 TEST_F(FormatDate, FollowsTheTimeLocale) {

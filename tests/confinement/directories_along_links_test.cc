@@ -19,8 +19,8 @@ using ::testing::ElementsAreArray;
 struct ChainCase {
   const char* description;
   std::function<void(const fs::path& root)> layOut;
-  const char* file;                    // beneath the tree
-  std::vector<const char*> expected;   // beneath the tree, "" for the tree itself
+  const char* file;                   // beneath the tree
+  std::vector<const char*> expected;  // beneath the tree, "" for the tree itself
 };
 
 void link(const fs::path& root, const char* path, const char* target) { fs::create_symlink(target, root / path); }

@@ -126,7 +126,8 @@ TEST_P(ReplacedFiles, AreReadAgainAfterTheChange) {
               std::string failures = confineCompletely(policy_);
               failures += expectTrue("the change was made", change.run());
               const std::string read = contentOf(root() / example.read);
-              return failures + expectTrue(std::string(example.read) + " reads '" + read + "'", read == example.content);
+              return failures +
+                     expectTrue(std::string(example.read) + " reads '" + read + "'", read == example.content);
             }),
             "");
 }
@@ -140,20 +141,17 @@ TEST_F(ReplacedFiles, LeaveListingWritingAndOtherDirectoriesClosed) {
               std::string failures = confineCompletely(policy_);
               failures += expectFailure("list etc", EACCES,
                                         [&] { return open((root() / "etc").c_str(), O_RDONLY | O_DIRECTORY); });
-              failures += expectFailure("list run/resolve", EACCES, [&] {
-                return open((root() / "run/resolve").c_str(), O_RDONLY | O_DIRECTORY);
-              });
+              failures += expectFailure("list run/resolve", EACCES,
+                                        [&] { return open((root() / "run/resolve").c_str(), O_RDONLY | O_DIRECTORY); });
               failures += expectTrue("create in etc", createFile(root() / "etc/new") == std::to_string(EACCES));
               failures += expectFailure("write etc/hosts", EACCES,
                                         [&] { return open((root() / "etc/hosts").c_str(), O_WRONLY); });
-              failures += expectFailure("read elsewhere/resolv.conf", EACCES, [&] {
-                return open((root() / "elsewhere/resolv.conf").c_str(), O_RDONLY);
-              });
+              failures += expectFailure("read elsewhere/resolv.conf", EACCES,
+                                        [&] { return open((root() / "elsewhere/resolv.conf").c_str(), O_RDONLY); });
               // A link re-pointed to a directory that held none of the files at start.
               failures += expectTrue("the change was made", change.run());
-              failures += expectFailure("read etc/resolv.conf led elsewhere", EACCES, [&] {
-                return open((root() / "etc/resolv.conf").c_str(), O_RDONLY);
-              });
+              failures += expectFailure("read etc/resolv.conf led elsewhere", EACCES,
+                                        [&] { return open((root() / "etc/resolv.conf").c_str(), O_RDONLY); });
               return failures;
             }),
             "");

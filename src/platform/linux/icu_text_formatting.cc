@@ -3,9 +3,12 @@
 #include <unicode/decimfmt.h>
 #include <unicode/locid.h>
 #include <unicode/numfmt.h>
+#include <unicode/simpletz.h>
 #include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 #include <unicode/unistr.h>
+
+#include <cmath>
+#include <ctime>
 
 namespace quillbar::platform::linux_desktop {
 namespace {
@@ -18,12 +21,26 @@ std::string toUtf8(const icu::UnicodeString& text) {
 
 icu::Locale localeOf(const std::string& id) { return icu::Locale::createCanonical(id.c_str()); }
 
-// ICU caches the zone it found at start-up; the user may have moved since,
-// so the host's zone is looked up again for every text.
-std::unique_ptr<icu::TimeZone> currentHostTimeZone() {
-  std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
-  if (zone && *zone == icu::TimeZone::getUnknown()) return nullptr;
-  return zone;
+// The earliest and latest instants taken as they are; a figure beyond
+// them (millions of years away) is shown in the zone's offset of now.
+constexpr double kLatestInstant = 1e15;
+
+// The host's zone at the instant, as the C library has it at that moment:
+// TZ when set (a zone name, a path, or a rule such as CET-1CEST), else
+// /etc/localtime, which tzset() reads again once it has been re-pointed or
+// replaced. ICU's own detection keeps the first zone it found as its
+// default, takes TZ only when it is a zone name, and searches the whole of
+// zoneinfo for a copied /etc/localtime at every call. Only the offset is
+// kept: the texts name no zone.
+std::unique_ptr<icu::TimeZone> hostTimeZoneAt(double secondsSince1970) {
+  tzset();
+  const bool placeable = std::isfinite(secondsSince1970) && std::fabs(secondsSince1970) < kLatestInstant;
+  const std::time_t instant = placeable ? static_cast<std::time_t>(std::floor(secondsSince1970)) : std::time(nullptr);
+  std::tm local{};
+  if (localtime_r(&instant, &local) == nullptr) return nullptr;
+  constexpr int kMillisecondsPerSecond = 1000;
+  return std::make_unique<icu::SimpleTimeZone>(static_cast<int32_t>(local.tm_gmtoff * kMillisecondsPerSecond),
+                                               icu::UnicodeString::fromUTF8(local.tm_zone ? local.tm_zone : ""));
 }
 
 // Loading a locale's data takes making a formatter and a first text; ICU
@@ -68,7 +85,7 @@ bool IcuTextFormatting::prepareStep() {
       loadDateData(userLocaleId(LocaleCategory::Time, lookup_));
       return true;
     case 2:
-      currentHostTimeZone();
+      tzset();  // reads the zone's file
       return false;
     default:
       return false;
@@ -109,8 +126,8 @@ std::string IcuTextFormatting::formatDate(double secondsSince1970, std::string_v
   icu::SimpleDateFormat formatter(icu::UnicodeString::fromUTF8(pattern),
                                   localeOf(userLocaleId(LocaleCategory::Time, lookup_)), status);
   if (U_FAILURE(status)) return {};
-  // Without a zone the formatter keeps the system's default one.
-  if (auto zone = currentHostTimeZone()) formatter.adoptTimeZone(zone.release());
+  // Without a zone the formatter keeps ICU's default one.
+  if (auto zone = hostTimeZoneAt(secondsSince1970)) formatter.adoptTimeZone(zone.release());
   icu::UnicodeString text;
   formatter.format(secondsSince1970 * 1000.0, text);
   return toUtf8(text);

@@ -19,7 +19,8 @@ U_NAMESPACE_END
 namespace quillbar::platform::linux_desktop {
 
 // Money and date text with ICU, in the locales the environment names and
-// the time zone the host is in when the text is made.
+// the time zone the host is in when the text is made (TZ, else
+// /etc/localtime as it is then).
 //
 // The first text costs ICU's loading of the locale's data, a millisecond or
 // two; so once the main loop has nothing else to do (the first request in
