@@ -17,6 +17,7 @@
 #include "confinement/landlock_requirement.h"
 #include "confinement/temporary_tree.h"
 #include "support/case_name.h"
+#include "support/replace_by_rename.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
@@ -24,6 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::quillbar::testing::DescribedCaseName;
 using ::quillbar::testing::PrintTo;
+using ::quillbar::testing::replaceFile;
+using ::quillbar::testing::repointLink;
 
 // Runs `change` in a process forked now, unconfined, when run() is called.
 class LaterChange {
@@ -61,20 +64,6 @@ std::string contentOf(const fs::path& path) {
   std::stringstream content;
   content << file.rdbuf();
   return content.str();
-}
-
-// As editors, resolved and NetworkManager write a file: beside it, then renamed over it.
-void replaceFile(const fs::path& path, const std::string& content) {
-  const fs::path beside = path.string() + ".new";
-  std::ofstream(beside) << content;
-  fs::rename(beside, path);
-}
-
-// As timedatectl re-points /etc/localtime: a new link renamed over the old one.
-void repointLink(const fs::path& path, const fs::path& target) {
-  const fs::path beside = path.string() + ".new";
-  fs::create_symlink(target, beside);
-  fs::rename(beside, path);
 }
 
 struct ReplacementCase {

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/overlaid_folders.h"
+
 namespace quillbar::testing {
 
 // A distribution's CA store, laid out where that distribution keeps it, in
@@ -13,12 +15,9 @@ namespace quillbar::testing {
 class SystemTrustStoreLayout {
  public:
   SystemTrustStoreLayout();
-  SystemTrustStoreLayout(const SystemTrustStoreLayout&) = delete;
-  SystemTrustStoreLayout& operator=(const SystemTrustStoreLayout&) = delete;
-  ~SystemTrustStoreLayout();
 
   // Why the overlays could not be made; empty when they were.
-  const std::string& error() const { return error_; }
+  const std::string& error() const { return overlays_.error(); }
 
   // A copy of `source` at `path`, its folders made.
   static void copyFile(const std::filesystem::path& path, const std::filesystem::path& source);
@@ -26,9 +25,7 @@ class SystemTrustStoreLayout {
   static void link(const std::filesystem::path& path, const std::filesystem::path& target);
 
  private:
-  std::filesystem::path scratch_;
-  std::vector<std::filesystem::path> overlaid_;
-  std::string error_;
+  OverlaidFolders overlays_;
 };
 
 }  // namespace quillbar::testing

@@ -13,6 +13,10 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vect
       static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDOUT_PIPE | G_SUBPROCESS_FLAGS_STDERR_PIPE));
   for (const std::string& variable : extraEnvironment) {
     auto equals = variable.find('=');
+    if (equals == std::string::npos) {
+      g_subprocess_launcher_unsetenv(launcher, variable.c_str());
+      continue;
+    }
     g_subprocess_launcher_setenv(launcher, variable.substr(0, equals).c_str(), variable.substr(equals + 1).c_str(),
                                  TRUE);
   }

@@ -10,7 +10,8 @@
 namespace quillbar::testing {
 
 // A program the test starts, with its standard output and error read line
-// by line on the main loop. Killed when the object goes.
+// by line on the main loop. Killed when the object goes. Each of
+// extraEnvironment is NAME=VALUE, or NAME alone for a variable left unset.
 class ChildProcess {
  public:
   explicit ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnvironment = {});

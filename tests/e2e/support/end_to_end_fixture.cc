@@ -41,9 +41,15 @@ std::unique_ptr<ChildProcess> EndToEndFixture::launch(const std::vector<std::str
 std::unique_ptr<ChildProcess> EndToEndFixture::launch(const std::vector<std::string>& argv,
                                                       const std::string& busAddress) const {
   const std::string home = bus->directory().string();
-  return std::make_unique<ChildProcess>(
-      argv, std::vector<std::string>{"DBUS_SESSION_BUS_ADDRESS=" + busAddress, "HOME=" + home,
-                                     "XDG_RUNTIME_DIR=" + home, "LANG=en_US.UTF-8", "TZ=UTC", "LC_ALL=", "DISPLAY="});
+  std::vector<std::string> variables{"DBUS_SESSION_BUS_ADDRESS=" + busAddress,
+                                     "HOME=" + home,
+                                     "XDG_RUNTIME_DIR=" + home,
+                                     "LANG=en_US.UTF-8",
+                                     "TZ=UTC",
+                                     "LC_ALL=",
+                                     "DISPLAY="};
+  variables.insert(variables.end(), environment.begin(), environment.end());
+  return std::make_unique<ChildProcess>(argv, variables);
 }
 
 void EndToEndFixture::startWithoutFixture() {

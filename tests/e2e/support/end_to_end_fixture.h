@@ -48,6 +48,9 @@ class EndToEndFixture : public ::testing::Test {
   // The binary startQuillbar runs; QUILLBAR_FAST_SCHEDULE_EXECUTABLE fetches
   // every 7 s instead of every 300 s.
   std::string executable = QUILLBAR_EXECUTABLE;
+  // Given to what launch() starts after its own variables: NAME=VALUE, or
+  // NAME alone to leave it unset.
+  std::vector<std::string> environment;
   std::unique_ptr<PrivateSessionBus> bus = std::make_unique<PrivateSessionBus>();
   std::unique_ptr<TickerFixtureProcess> fixture;
   std::unique_ptr<ChildProcess> quillbar;
