@@ -12,6 +12,7 @@
 
 #include "e2e/support/end_to_end_fixture.h"
 #include "network/system_trust_store_layout.h"
+#include "support/replace_by_rename.h"
 #include "support/test_certificates.h"
 #include "ticker/build_config.h"
 
@@ -137,19 +138,13 @@ class TrustStoreLayouts : public EndToEndFixture, public ::testing::WithParamInt
     std::ofstream("/etc/hosts") << "127.0.0.1 localhost " << build_config::kApiHost << "\n::1 localhost\n";
   }
 
-  void startQuillbarWith(const std::vector<std::string>& environment) {
-    const std::string home = bus->directory().string();
-    std::vector<std::string> variables = {"DBUS_SESSION_BUS_ADDRESS=" + bus->address(),
-                                          "HOME=" + home,
-                                          "XDG_RUNTIME_DIR=" + home,
-                                          "LANG=en_US.UTF-8",
-                                          "TZ=UTC",
-                                          "LC_ALL=",
-                                          "DISPLAY="};
-    variables.insert(variables.end(), environment.begin(), environment.end());
-    quillbar = std::make_unique<ChildProcess>(std::vector<std::string>{QUILLBAR_EXECUTABLE}, variables);
-    panel = std::make_unique<PanelClient>(bus->address(), quillbar->pid());
-    ASSERT_TRUE(pollWithMainLoop([this] { return panel->label(200ms).has_value(); }, 5s)) << "no item on the bus";
+  void startWithTheLayout() {
+    ASSERT_NO_FATAL_FAILURE(layOut());
+    startFixture("good");
+    // A desktop with a panel: quillbar then says nothing of waiting for one.
+    ASSERT_TRUE(bus->startWatcher());
+    environment = GetParam().environment;
+    ASSERT_NO_FATAL_FAILURE(startWithoutFixture());
   }
 
  private:
@@ -157,11 +152,7 @@ class TrustStoreLayouts : public EndToEndFixture, public ::testing::WithParamInt
 };
 
 TEST_P(TrustStoreLayouts, AreReadThroughTheirLinks) {
-  ASSERT_NO_FATAL_FAILURE(layOut());
-  startFixture("good");
-  // A desktop with a panel: quillbar then says nothing of waiting for one.
-  ASSERT_TRUE(bus->startWatcher());
-  ASSERT_NO_FATAL_FAILURE(startQuillbarWith(GetParam().environment));
+  ASSERT_NO_FATAL_FAILURE(startWithTheLayout());
   if (GetParam().trusted) {
     EXPECT_TRUE(labelBecomes("Quillar: $3.42")) << panel->label().value_or("(no label)");
     EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
@@ -175,6 +166,48 @@ TEST_P(TrustStoreLayouts, AreReadThroughTheirLinks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Distributions, TrustStoreLayouts, ::testing::ValuesIn(kLayoutCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// As update-ca-certificates, update-ca-trust and p11-kit's extraction
+// rewrite a store: each file and link anew beside the old one, renamed
+// over it.
+void replaceByRename(const Entry& entry) {
+  const TestCertificates& certificates = TestCertificates::shared();
+  switch (entry.kind) {
+    case Entry::TestCa:
+      replaceFileWithCopy(withHash(entry.path), certificates.certificate("ca"));
+      break;
+    case Entry::OtherCa:
+      replaceFileWithCopy(withHash(entry.path), certificates.certificate("untrusted-ca"));
+      break;
+    case Entry::Link:
+      repointLink(withHash(entry.path), withHash(entry.target));
+      break;
+  }
+}
+
+class ATrustStoreReplaced : public TrustStoreLayouts {};
+
+TEST_P(ATrustStoreReplaced, IsReadAgainAtTheNextFetch) {
+  executable = QUILLBAR_FAST_SCHEDULE_EXECUTABLE;  // a fetch every 7 s
+  ASSERT_NO_FATAL_FAILURE(startWithTheLayout());
+  ASSERT_TRUE(labelBecomes("Quillar: $3.42")) << panel->label().value_or("(no label)");
+  for (const Entry& entry : GetParam().entries) replaceByRename(entry);
+  fixture->setScenario("good-2");
+  EXPECT_TRUE(labelBecomes("Quillar: $4.56", 20s)) << panel->label().value_or("(no label)");
+  EXPECT_THAT(quillbar->outputTexts(), IsEmpty()) << "a fetch failed";
+  EXPECT_THAT(complaints(*quillbar), IsEmpty());
+}
+
+std::vector<LayoutCase> trustedLayouts() {
+  std::vector<LayoutCase> layouts;
+  for (const LayoutCase& layout : kLayoutCases) {
+    if (layout.trusted) layouts.push_back(layout);
+  }
+  return layouts;
+}
+
+INSTANTIATE_TEST_SUITE_P(Distributions, ATrustStoreReplaced, ::testing::ValuesIn(trustedLayouts()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
