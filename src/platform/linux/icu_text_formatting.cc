@@ -21,8 +21,8 @@ std::string toUtf8(const icu::UnicodeString& text) {
 
 icu::Locale localeOf(const std::string& id) { return icu::Locale::createCanonical(id.c_str()); }
 
-// The earliest and latest instants taken as they are; a figure beyond
-// them (millions of years away) is shown in the zone's offset of now.
+// Instants up to this many seconds from 1970 are placed as they are; one
+// beyond (millions of years away) is shown in the zone's offset of now.
 constexpr double kLatestInstant = 1e15;
 
 // The host's zone at the instant, as the C library has it at that moment:

@@ -18,8 +18,9 @@ const char* const kTlsConfiguration[] = {"/usr/lib/ssl"};
 // package upgrades replace by rename while quillbar runs. Landlock grants no
 // narrower than the directory that holds a file, and for these that is
 // /etc: so every file beneath /etc that the user may read anyway can be
-// read, by name only, since neither /etc nor anything beneath it can be
-// listed there. Nothing of /home, /tmp, /run/user or /proc opens.
+// read, by name only: /etc cannot be listed, nor anything beneath it but
+// the CA store's hashed directory. Nothing of /home, /tmp, /run/user or
+// /proc opens.
 const char* const kReplaceableSystemFiles[] = {
     "/etc/hosts",    "/etc/resolv.conf", "/etc/nsswitch.conf", "/etc/gai.conf",        "/etc/host.conf",
     "/etc/services", "/etc/localtime",   "/etc/timezone",      "/etc/ssl/openssl.cnf", "/etc/ld.so.cache",
