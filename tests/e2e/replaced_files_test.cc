@@ -106,7 +106,7 @@ const ResolverCase kResolverCases[] = {
        fs::remove("/etc/resolv.conf");
      },
      [] { replaceFile("/etc/resolv.conf", "nameserver 127.0.0.54\n"); }},
-    // Without a readable file, Debian's glibc looks in /etc/hosts first: the first price.
+    // glibc's defaults, taken while the file cannot be read, give the first price here.
     {"NameServiceSwitchRenamedOver",
      [] {
        write("/etc/nsswitch.conf", "hosts: files\n");
