@@ -124,7 +124,8 @@ TEST_P(ReplacedFiles, AreReadAgainAfterTheChange) {
 INSTANTIATE_TEST_SUITE_P(Changes, ReplacedFiles, ::testing::ValuesIn(kReplacementCases), DescribedCaseName{});
 
 // What the grant of the holding directories does not open.
-TEST_F(ReplacedFiles, LeaveListingWritingAndOtherDirectoriesClosed) {
+TEST_F(ReplacedFiles, LeaveListingWritingRunningAndOtherDirectoriesClosed) {
+  fs::copy_file("/bin/true", root() / "etc/true");
   EXPECT_EQ(runInForkedChild([&] {
               LaterChange change([&] { repointLink(root() / "etc/resolv.conf", "../elsewhere/resolv.conf"); });
               std::string failures = confineCompletely(policy_);
@@ -135,6 +136,10 @@ TEST_F(ReplacedFiles, LeaveListingWritingAndOtherDirectoriesClosed) {
               failures += expectTrue("create in etc", createFile(root() / "etc/new") == std::to_string(EACCES));
               failures += expectFailure("write etc/hosts", EACCES,
                                         [&] { return open((root() / "etc/hosts").c_str(), O_WRONLY); });
+              // Were it to succeed, the child would never finish and the test fails.
+              char* const arguments[] = {const_cast<char*>("true"), nullptr};
+              failures += expectFailure("run etc/true", EACCES,
+                                        [&] { return execve((root() / "etc/true").c_str(), arguments, environ); });
               failures += expectFailure("read elsewhere/resolv.conf", EACCES,
                                         [&] { return open((root() / "elsewhere/resolv.conf").c_str(), O_RDONLY); });
               // A link re-pointed to a directory that held none of the files at start.
