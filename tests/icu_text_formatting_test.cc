@@ -1,6 +1,5 @@
 #include "platform/linux/icu_text_formatting.h"
 
-#include <glib.h>
 
 #include <cstdlib>
 #include <memory>
@@ -21,12 +20,6 @@ std::unique_ptr<IcuTextFormatting> formattingIn(const std::string& locale) {
   });
 }
 
-// Runs what the main loop has to do now, the loading of locale data among it.
-void runIdleWork() {
-  while (g_main_context_iteration(nullptr, FALSE)) {
-  }
-}
-
 struct MoneyCase {
   const char* name;
   std::string locale;
@@ -38,14 +31,11 @@ void PrintTo(const MoneyCase& row, std::ostream* out) { *out << row.name; }
 
 class FormatMoney : public ::testing::TestWithParam<MoneyCase> {};
 
-// The figure stays in dollars whatever the locale's own currency; the text
-// is the same before and after the locale's data was loaded from the loop.
+// The figure stays in dollars whatever the locale's own currency, the
+// first time and from the kept formatter.
 TEST_P(FormatMoney, WritesDollarsTheLocalesWay) {
   auto formatting = formattingIn(GetParam().locale);
   EXPECT_EQ(formatting->formatMoney(GetParam().value, kDollars), GetParam().expected) << "at once";
-  auto prepared = formattingIn(GetParam().locale);
-  runIdleWork();
-  EXPECT_EQ(prepared->formatMoney(GetParam().value, kDollars), GetParam().expected) << "once prepared";
   EXPECT_EQ(formatting->formatMoney(GetParam().value, kDollars), GetParam().expected) << "a second time";
 }
 
@@ -93,7 +83,6 @@ TEST_F(FormatDate, WritesTheDefaultInstantWithTheTwentyFourHourClockAndMarker) {
   setenv("TZ", "UTC", 1);
   auto formatting = formattingIn("en_US.UTF-8");
   EXPECT_EQ(formatting->formatDate(1514764800, kUpdatePattern), "1/01/2018 00:00 AM");
-  runIdleWork();
   EXPECT_EQ(formatting->formatDate(1514764800 + 13 * 3600 + 5 * 60, kUpdatePattern), "1/01/2018 13:05 PM");
 }
 

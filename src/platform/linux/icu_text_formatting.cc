@@ -43,54 +43,12 @@ std::unique_ptr<icu::TimeZone> hostTimeZoneAt(double secondsSince1970) {
                                                icu::UnicodeString::fromUTF8(local.tm_zone ? local.tm_zone : ""));
 }
 
-// Loading a locale's data takes making a formatter and a first text; ICU
-// keeps the data for every later formatter of that locale.
-void loadMoneyData(const std::string& localeId) {
-  UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::NumberFormat> formatter(icu::NumberFormat::createCurrencyInstance(localeOf(localeId), status));
-  icu::UnicodeString text;
-  if (U_SUCCESS(status) && formatter) formatter->format(0.0, text);
-}
-
-void loadDateData(const std::string& localeId) {
-  std::unique_ptr<icu::DateFormat> formatter(
-      icu::DateFormat::createDateTimeInstance(icu::DateFormat::kShort, icu::DateFormat::kShort, localeOf(localeId)));
-  icu::UnicodeString text;
-  if (formatter) formatter->format(0.0, text);
-}
-
 }  // namespace
 
-IcuTextFormatting::IcuTextFormatting(EnvironmentLookup lookup)
-    : lookup_(std::move(lookup)), preparation_(g_idle_add_full(G_PRIORITY_LOW, &onIdle, this, nullptr)) {}
+IcuTextFormatting::IcuTextFormatting(EnvironmentLookup lookup) : lookup_(std::move(lookup)) {}
 
-IcuTextFormatting::~IcuTextFormatting() {
-  if (preparation_ != 0) g_source_remove(preparation_);
-}
-
-gboolean IcuTextFormatting::onIdle(gpointer self) {
-  auto& formatting = *static_cast<IcuTextFormatting*>(self);
-  if (formatting.prepareStep()) return G_SOURCE_CONTINUE;
-  formatting.preparation_ = 0;
-  return G_SOURCE_REMOVE;
-}
-
-// Small steps, so that an answer arriving meanwhile waits for one at most.
-bool IcuTextFormatting::prepareStep() {
-  switch (preparedSteps_++) {
-    case 0:
-      loadMoneyData(userLocaleId(LocaleCategory::Monetary, lookup_));
-      return true;
-    case 1:
-      loadDateData(userLocaleId(LocaleCategory::Time, lookup_));
-      return true;
-    case 2:
-      tzset();  // reads the zone's file
-      return false;
-    default:
-      return false;
-  }
-}
+// Here, where the formatters' type is complete.
+IcuTextFormatting::~IcuTextFormatting() = default;
 
 icu::NumberFormat* IcuTextFormatting::moneyFormatter(const MoneyStyle& style) {
   MoneyKey key{userLocaleId(LocaleCategory::Monetary, lookup_), style.currencyCode, style.maximumFractionDigits};

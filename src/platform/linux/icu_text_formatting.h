@@ -1,6 +1,5 @@
 #pragma once
 
-#include <glib.h>
 #include <unicode/uversion.h>
 
 #include <map>
@@ -21,12 +20,8 @@ namespace quillbar::platform::linux_desktop {
 // Money and date text with ICU, in the locales the environment names and
 // the time zone the host is in when the text is made (TZ, else
 // /etc/localtime as it is then).
-//
-// The first text costs ICU's loading of the locale's data, a millisecond or
-// two; so once the main loop has nothing else to do (the first request in
-// flight), it loads the data for the user's locales, a step at a time, and
-// the first answer is shown without that wait. Money formatters are kept
-// for each locale and style, the same as they would be made anew.
+// Money formatters are kept for each locale and style, the same as they
+// would be made anew.
 class IcuTextFormatting final : public TextFormatting {
  public:
   explicit IcuTextFormatting(EnvironmentLookup lookup);
@@ -42,14 +37,9 @@ class IcuTextFormatting final : public TextFormatting {
   using MoneyKey = std::tuple<std::string, std::string, int>;
 
   icu::NumberFormat* moneyFormatter(const MoneyStyle& style);
-  // One step of loading the user's locale data; false once all are done.
-  bool prepareStep();
-  static gboolean onIdle(gpointer self);
 
   EnvironmentLookup lookup_;
   std::map<MoneyKey, std::unique_ptr<icu::NumberFormat>> moneyFormatters_;
-  int preparedSteps_ = 0;
-  guint preparation_ = 0;
 };
 
 }  // namespace quillbar::platform::linux_desktop
