@@ -1,6 +1,5 @@
 #include "platform/linux/icu_text_formatting.h"
 
-
 #include <cstdlib>
 #include <memory>
 #include <ostream>
