@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace quillbar::platform {
 
 class Application {
@@ -8,6 +10,9 @@ class Application {
 
   // Ends the application once control is back in the main loop.
   virtual void terminate() = 0;
+  // As terminate, with a failure status, after one line on standard error
+  // saying why.
+  virtual void fail(std::string_view reason) = 0;
 };
 
 }  // namespace quillbar::platform

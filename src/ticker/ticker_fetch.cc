@@ -20,27 +20,33 @@ TickerFetch::TickerFetch(platform::NetworkReachability& reachability, platform::
                          platform::StandardOutput& standardOutput)
     : reachability_(reachability), httpClient_(httpClient), standardOutput_(standardOutput) {}
 
-TickerFetch::Start TickerFetch::fetchPrice(RecordHandler onRecord) {
+TickerFetch::Start TickerFetch::fetchPrice(RecordHandler onRecord, MissHandler onMiss) {
   if (!Connectivity::isNetworkReachable(reachability_)) return Start::Unreachable;
   if (requestPending_) return Start::StillPending;
   requestPending_ = true;
-  httpClient_.requestJson(tickerEndpointUrl(), [this, onRecord = std::move(onRecord)](platform::JsonOutcome outcome) {
+  httpClient_.requestJson(tickerEndpointUrl(), [this, onRecord = std::move(onRecord),
+                                                onMiss = std::move(onMiss)](platform::JsonOutcome outcome) {
     requestPending_ = false;
-    applyTicker(outcome, onRecord);
+    applyTicker(outcome, onRecord, onMiss);
   });
   return Start::Requested;
 }
 
-void TickerFetch::applyTicker(const platform::JsonOutcome& outcome, const RecordHandler& onRecord) {
+void TickerFetch::applyTicker(const platform::JsonOutcome& outcome, const RecordHandler& onRecord,
+                              const MissHandler& onMiss) {
   if (!outcome) {
     standardOutput_.writeLine("data pull failed");
     // The printed form of the absent decoded array.
     standardOutput_.writeLine("nil");
+    if (onMiss) onMiss(Miss::NoJson);
     return;
   }
   // Wrong shapes, the empty array among them, are dropped silently and
   // leave the display as it was.
-  if (!isArrayOfObjects(*outcome) || outcome->empty()) return;
+  if (!isArrayOfObjects(*outcome) || outcome->empty()) {
+    if (onMiss) onMiss(Miss::WrongShape);
+    return;
+  }
   onRecord(outcome->front());
 }
 

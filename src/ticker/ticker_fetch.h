@@ -16,6 +16,16 @@ class TickerFetch {
  public:
   using RecordHandler = std::function<void(const TickerRecord& record)>;
 
+  // Why an answer gave no record.
+  enum class Miss {
+    // A transport failure or a body that is not JSON: the failure lines
+    // have been written.
+    NoJson,
+    // JSON that is not a non-empty array of objects: dropped silently.
+    WrongShape,
+  };
+  using MissHandler = std::function<void(Miss miss)>;
+
   // What fetchPrice did.
   enum class Start {
     Requested,
@@ -32,15 +42,16 @@ class TickerFetch {
   TickerFetch(const TickerFetch&) = delete;
   TickerFetch& operator=(const TickerFetch&) = delete;
 
-  // Requests the ticker. The record of a good answer is handed to onRecord;
-  // the pending request holds onRecord, and whatever it holds, until its
-  // answer has been handled, so the caller's handler must keep this fetch
-  // alive too (its owner holds both).
-  Start fetchPrice(RecordHandler onRecord);
+  // Requests the ticker. The record of a good answer is handed to onRecord,
+  // and an answer without one to onMiss, if given; the pending request holds
+  // both, and whatever they hold, until its answer has been handled, so the
+  // caller's handlers must keep this fetch alive too (its owner holds both).
+  Start fetchPrice(RecordHandler onRecord, MissHandler onMiss = nullptr);
 
   // The response handler: the failure lines for an answer without JSON,
   // silence for JSON of another shape, else the first object to onRecord.
-  void applyTicker(const platform::JsonOutcome& outcome, const RecordHandler& onRecord);
+  void applyTicker(const platform::JsonOutcome& outcome, const RecordHandler& onRecord,
+                   const MissHandler& onMiss = nullptr);
 
  private:
   platform::NetworkReachability& reachability_;

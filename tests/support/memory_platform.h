@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/linux/icu_text_formatting.h"
@@ -62,7 +63,9 @@ class ManualClockTimers final : public platform::Timers {
 class MemoryApplication final : public platform::Application {
  public:
   void terminate() override { ++terminateCount; }
+  void fail(std::string_view reason) override { failures.emplace_back(reason); }
   int terminateCount = 0;
+  std::vector<std::string> failures;
 };
 
 class ScriptedReachability final : public platform::NetworkReachability {

@@ -5,12 +5,14 @@
 #include <string_view>
 #include <utility>
 
+#include "app/one_shot_delegate.h"
 #include "platform/linux/version.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-constexpr std::string_view kUsage = "usage: quillbar [--bar=waybar | --bar=polybar | --bar=plain] | --help | --version";
+constexpr std::string_view kUsage =
+    "usage: quillbar [--once] [--bar=waybar | --bar=polybar | --bar=plain] | --help | --version";
 
 constexpr std::array<std::pair<std::string_view, TextBarFormat>, 3> kBarOptions{{
     {"--bar=waybar", TextBarFormat::kWaybar},
@@ -43,6 +45,8 @@ Result<CommandLine> readCommandLine(std::span<const char* const> arguments) {
       help = true;
     } else if (argument == "--version") {
       version = true;
+    } else if (argument == "--once") {
+      commandLine.once = true;
     } else if (auto bar = std::find_if(kBarOptions.begin(), kBarOptions.end(),
                                        [&](const auto& option) { return option.first == argument; });
                bar != kBarOptions.end()) {
@@ -51,6 +55,7 @@ Result<CommandLine> readCommandLine(std::span<const char* const> arguments) {
       return usageFailure(argument);
     }
   }
+  if (commandLine.once && !commandLine.textBar) commandLine.textBar = TextBarFormat::kPlain;
   if (help) {
     commandLine.action = CommandLine::Action::kShowHelp;
   } else if (version) {
@@ -79,6 +84,12 @@ std::string helpText() {
          "  --bar=plain    as --bar=polybar, the line as it is, for bars that show a\n"
          "                 command's output as plain text: i3blocks without markup,\n"
          "                 tmux; not for bars that read markup or tags from it\n"
+         "  --once         one fetch: the price line on standard output in the\n"
+         "                 --bar format (plain unless named) and exit status 0, or\n"
+         "                 why there is no price on standard error and status 1,\n"
+         "                 within " +
+         std::to_string(static_cast<int>(OneShotDelegate::kTimeoutSeconds)) +
+         " s; for bars that run a command at an interval\n"
          "  --help         shows this text\n"
          "  --version      shows the version\n"
          "With --bar, nothing goes on the session bus, the lines of a failed fetch go\n"

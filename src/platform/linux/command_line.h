@@ -16,12 +16,15 @@ struct CommandLine {
   Action action = Action::kRun;
   // Where the price shows: the panel, or a text bar reading standard output.
   std::optional<TextBarFormat> textBar;
+  // One fetch, one line for a bar that runs quillbar at an interval, and
+  // the end; always with a text bar, plain unless another is named.
+  bool once = false;
 };
 
 // Reads the arguments after the program's name: none, or any of --help,
-// --version and --bar=waybar|polybar|plain (the last --bar counts; --help
-// comes before --version, and both before running). Anything else fails,
-// with the offending argument and the usage in one line.
+// --version, --once and --bar=waybar|polybar|plain (the last --bar counts;
+// --help comes before --version, and both before running). Anything else
+// fails, with the offending argument and the usage in one line.
 Result<CommandLine> readCommandLine(std::span<const char* const> arguments);
 
 // What --help prints: what quillbar does, where it shows, the environment it

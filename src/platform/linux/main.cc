@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/app_delegate.h"
+#include "app/one_shot_delegate.h"
 #include "platform/linux/command_line.h"
 #include "platform/linux/confinement/confine_process.h"
 #include "platform/linux/confinement/default_confinement_policy.h"
@@ -102,6 +103,27 @@ int runInTextBar(MainLoopApplication& application, TextBarFormat format) {
   return runDelegate(application, statusBar, outputLines, [] {});
 }
 
+// One fetch for a bar that runs quillbar at an interval. The price's line
+// is written before the platform goes, as soon as the loop has ended.
+int runOnce(MainLoopApplication& application, TextBarFormat format) {
+  TextStatusBar statusBar(format, STDOUT_FILENO,
+                          {.closedByReader = [&application] { application.terminate(); },
+                           .failed = [&application](const Failure& failure) { application.fail(failure.reason); }});
+  ConsoleOutput outputLines(STDERR_FILENO);
+  GlibTimers timers;
+  RouteTableReachability reachability;
+  CurlHttpClient httpClient;
+  IcuTextFormatting textFormatting(environmentVariable);
+
+  auto delegate = quillbar::OneShotDelegate::create(
+      {statusBar, timers, application, reachability, httpClient, outputLines, textFormatting});
+  delegate->applicationDidFinishLaunching();
+  application.endOnTerminationSignals();
+  const int exitStatus = application.run();
+  statusBar.flush();
+  return exitStatus;
+}
+
 int answer(const std::string& text) {
   Done written = writeAll(STDOUT_FILENO, text);
   if (!written) reportProblem("cannot write the answer: " + written.failure().reason);
@@ -139,5 +161,6 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   MainLoopApplication application;
   const auto& textBar = commandLine.value().textBar;
+  if (commandLine.value().once) return runOnce(application, *textBar);
   return textBar ? runInTextBar(application, *textBar) : runOnPanel(application);
 }

@@ -73,16 +73,20 @@ gboolean MainLoopApplication::onTerminationSignal(gint descriptor, GIOCondition,
   return G_SOURCE_CONTINUE;
 }
 
-void MainLoopApplication::terminate() { g_main_loop_quit(loop_); }
+void MainLoopApplication::terminate() {
+  ended_ = true;
+  g_main_loop_quit(loop_);
+}
 
 void MainLoopApplication::fail(std::string_view reason) {
   reportProblem(reason);
   exitStatus_ = 1;
-  g_main_loop_quit(loop_);
+  terminate();
 }
 
 int MainLoopApplication::run() {
-  g_main_loop_run(loop_);
+  // g_main_loop_run forgets a quit that came before it.
+  if (!ended_) g_main_loop_run(loop_);
   return exitStatus_;
 }
 

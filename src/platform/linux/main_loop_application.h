@@ -31,8 +31,9 @@ class MainLoopApplication final : public Application {
 
   void terminate() override;
   // Ends the loop with exit status 1 after one line on standard error.
-  void fail(std::string_view reason);
-  // Runs until terminated; gives the process's exit status.
+  void fail(std::string_view reason) override;
+  // Runs until terminated, or not at all when terminated already; gives
+  // the process's exit status.
   int run();
 
  private:
@@ -42,6 +43,7 @@ class MainLoopApplication final : public Application {
   int signalDescriptor_ = -1;
   OwnedGlibSource signalSource_;
   int exitStatus_ = 0;
+  bool ended_ = false;
 };
 
 }  // namespace quillbar::platform::linux_desktop

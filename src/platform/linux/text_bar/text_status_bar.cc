@@ -12,7 +12,13 @@ TextStatusBar::TextStatusBar(TextBarFormat format, int descriptor, BarOutput::En
 std::shared_ptr<StatusItem> TextStatusBar::addStatusItem() {
   if (itemGiven_) return nullptr;
   itemGiven_ = true;
-  return std::make_shared<TextStatusItem>(format_, output_);
+  auto item = std::make_shared<TextStatusItem>(format_, output_);
+  item_ = item;
+  return item;
+}
+
+void TextStatusBar::flush() {
+  if (auto item = item_.lock()) item->flush();
 }
 
 }  // namespace quillbar::platform::linux_desktop

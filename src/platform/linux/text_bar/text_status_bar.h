@@ -8,6 +8,8 @@
 
 namespace quillbar::platform::linux_desktop {
 
+class TextStatusItem;
+
 // A text bar that reads quillbar's lines from a descriptor: waybar,
 // polybar, i3blocks, tmux and the like, whose trays show no text. Nothing of
 // it is on the session bus.
@@ -20,9 +22,14 @@ class TextStatusBar final : public StatusBar {
   // none for a second call.
   std::shared_ptr<StatusItem> addStatusItem() override;
 
+  // Writes the item's line that still waits for the main loop, if any: a
+  // program that ends right after an update needs it out first.
+  void flush();
+
  private:
   TextBarFormat format_;
   std::shared_ptr<BarOutput> output_;
+  std::weak_ptr<TextStatusItem> item_;
   bool itemGiven_ = false;
 };
 

@@ -37,6 +37,12 @@ gboolean TextStatusItem::onIdle(gpointer self) {
   return G_SOURCE_REMOVE;
 }
 
+void TextStatusItem::flush() {
+  if (pendingLine_ == nullptr) return;
+  pendingLine_.reset();
+  writeLineIfNew();
+}
+
 void TextStatusItem::writeLineIfNew() {
   std::string line = barLine(format_, barContent(text_, menu_.get()));
   if (line == lastLine_) return;

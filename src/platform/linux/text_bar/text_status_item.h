@@ -27,6 +27,10 @@ class TextStatusItem final : public StatusItem {
   void setText(std::string text) override;
   void setMenu(std::shared_ptr<Menu> menu) override;
 
+  // Writes the line still waiting for the main loop to be idle, if any: the
+  // loop may end before it is.
+  void flush();
+
  private:
   void changed();
   static gboolean onIdle(gpointer self);
