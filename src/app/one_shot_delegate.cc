@@ -27,9 +27,9 @@ OneShotDelegate::OneShotDelegate(platform::Platform platform)
       display_(platform.statusBar, platform.textFormatting) {}
 
 void OneShotDelegate::applicationDidFinishLaunching() {
-  const TickerFetch::Start start = tickerFetch_.fetchPrice(
-      [self = shared_from_this()](const TickerRecord& record) { self->show(record); },
-      [self = shared_from_this()](TickerFetch::Miss miss) { self->fail(missReason(miss)); });
+  const TickerFetch::Start start =
+      tickerFetch_.fetchPrice([self = shared_from_this()](const TickerRecord& record) { self->show(record); },
+                              [self = shared_from_this()](TickerFetch::Miss miss) { self->fail(missReason(miss)); });
   if (start == TickerFetch::Start::Unreachable) {
     fail("no price: the network is unreachable");
     return;

@@ -54,13 +54,15 @@ TEST_P(CommandLine, AnswersAndEndsWithoutTouchingTheBus) {
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLine,
     ::testing::Values(
-        ArgumentsCase{
-            "help", {"--help"}, 0, "usage: quillbar [--bar=waybar | --bar=polybar | --bar=plain] | --help | --version"},
+        ArgumentsCase{"help",
+                      {"--help"},
+                      0,
+                      "usage: quillbar [--once] [--bar=waybar | --bar=polybar | --bar=plain] | --help | --version"},
         ArgumentsCase{"version", {"--version"}, 0, "quillbar " QUILLBAR_VERSION},
         ArgumentsCase{"help before a bar",
                       {"--bar=plain", "--help"},
                       0,
-                      "usage: quillbar [--bar=waybar | --bar=polybar | --bar=plain] | --help | --version"},
+                      "usage: quillbar [--once] [--bar=waybar | --bar=polybar | --bar=plain] | --help | --version"},
         ArgumentsCase{"unknown option", {"--frobnicate"}, 2, std::nullopt},
         ArgumentsCase{"unknown bar", {"--bar=xmobar"}, 2, std::nullopt},
         ArgumentsCase{"bar without its value", {"--bar", "waybar"}, 2, std::nullopt},
@@ -68,13 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{"unknown beside help", {"--help", "-x"}, 2, std::nullopt}),
     DescribedCaseName{});
 
-TEST(HelpText, NamesEveryBarTheEnvironmentAndTheManual) {
+TEST(HelpText, NamesEveryBarOnceTheEnvironmentAndTheManual) {
   ChildProcess quillbar({QUILLBAR_EXECUTABLE, "--help"});
   ASSERT_TRUE(quillbar.waitForExit(5s));
   runMainLoopFor(100ms);
   std::string text;
   for (const std::string& line : quillbar.outputTexts()) text += line + "\n";
-  for (const char* part : {"--bar=waybar", "--bar=polybar", "--bar=plain", "LC_MONETARY", "LC_TIME", "TZ",
+  for (const char* part : {"--bar=waybar", "--bar=polybar", "--bar=plain", "--once", "LC_MONETARY", "LC_TIME", "TZ",
                            "DBUS_SESSION_BUS_ADDRESS", "man quillbar"}) {
     EXPECT_THAT(text, HasSubstr(part));
   }

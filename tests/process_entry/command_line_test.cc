@@ -17,7 +17,7 @@ using platform::linux_desktop::Result;
 using platform::linux_desktop::TextBarFormat;
 using Action = CommandLine::Action;
 
-constexpr char kUsage[] = "usage: quillbar [--bar=waybar | --bar=polybar | --bar=plain] | --help | --version";
+constexpr char kUsage[] = "usage: quillbar [--once] [--bar=waybar | --bar=polybar | --bar=plain] | --help | --version";
 
 Result<CommandLine> read(const std::vector<const char*>& arguments) { return readCommandLine(arguments); }
 
@@ -26,6 +26,7 @@ struct AcceptedCase {
   std::vector<const char*> arguments;
   Action action;
   std::optional<TextBarFormat> textBar;
+  bool once = false;
 };
 
 class AcceptedCommandLine : public ::testing::TestWithParam<AcceptedCase> {};
@@ -35,6 +36,7 @@ TEST_P(AcceptedCommandLine, AsksForWhatItSays) {
   ASSERT_TRUE(commandLine) << commandLine.failure().reason;
   EXPECT_EQ(commandLine.value().action, GetParam().action);
   EXPECT_EQ(commandLine.value().textBar, GetParam().textBar);
+  EXPECT_EQ(commandLine.value().once, GetParam().once);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -48,8 +50,11 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"help", {"--help"}, Action::kShowHelp, std::nullopt},
         AcceptedCase{"version", {"--version"}, Action::kShowVersion, std::nullopt},
         AcceptedCase{"help before version", {"--version", "--help"}, Action::kShowHelp, std::nullopt},
-        AcceptedCase{
-            "VersionBeforeRunning", {"--bar=plain", "--version"}, Action::kShowVersion, TextBarFormat::kPlain}),
+        AcceptedCase{"VersionBeforeRunning", {"--bar=plain", "--version"}, Action::kShowVersion, TextBarFormat::kPlain},
+        AcceptedCase{"once, plain unless named", {"--once"}, Action::kRun, TextBarFormat::kPlain, true},
+        AcceptedCase{"once with waybar", {"--once", "--bar=waybar"}, Action::kRun, TextBarFormat::kWaybar, true},
+        AcceptedCase{"once after its bar", {"--bar=polybar", "--once"}, Action::kRun, TextBarFormat::kPolybar, true},
+        AcceptedCase{"help before once", {"--once", "--help"}, Action::kShowHelp, TextBarFormat::kPlain, true}),
     DescribedCaseName{});
 
 struct RefusedCase {
@@ -68,15 +73,14 @@ TEST_P(RefusedCommandLine, NamesTheFirstUnknownArgumentAndTheUsageInOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, RefusedCommandLine,
-    ::testing::Values(RefusedCase{"unknown option", {"--frobnicate"}, "--frobnicate"},
-                      RefusedCase{"unknown bar", {"--bar=xmobar"}, "--bar=xmobar"},
-                      RefusedCase{"bar without its value", {"--bar", "waybar"}, "--bar"},
-                      RefusedCase{"short help is not one", {"-h"}, "-h"},
-                      RefusedCase{"an operand", {"quillar"}, "quillar"},
-                      RefusedCase{"unknown after help", {"--help", "--frobnicate"}, "--frobnicate"},
-                      RefusedCase{"empty argument", {""}, ""},
-                      RefusedCase{
-                          "control characters shown as question marks", {"--bar=\nwaybar\x1b"}, "--bar=?waybar?"}),
+    ::testing::Values(
+        RefusedCase{"unknown option", {"--frobnicate"}, "--frobnicate"},
+        RefusedCase{"unknown bar", {"--bar=xmobar"}, "--bar=xmobar"},
+        RefusedCase{"bar without its value", {"--bar", "waybar"}, "--bar"},
+        RefusedCase{"short help is not one", {"-h"}, "-h"}, RefusedCase{"an operand", {"quillar"}, "quillar"},
+        RefusedCase{"unknown after help", {"--help", "--frobnicate"}, "--frobnicate"},
+        RefusedCase{"empty argument", {""}, ""}, RefusedCase{"once takes no value", {"--once=5"}, "--once=5"},
+        RefusedCase{"control characters shown as question marks", {"--bar=\nwaybar\x1b"}, "--bar=?waybar?"}),
     DescribedCaseName{});
 
 }  // namespace

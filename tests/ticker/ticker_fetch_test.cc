@@ -16,12 +16,14 @@ const std::vector<std::string> kFailureLines{"data pull failed", "nil"};
 class TickerFetchTest : public ::testing::Test {
  protected:
   TickerFetch::Start fetch() {
-    return tickerFetch.fetchPrice([this](const TickerRecord& record) { records.push_back(record); });
+    return tickerFetch.fetchPrice([this](const TickerRecord& record) { records.push_back(record); },
+                                  [this](TickerFetch::Miss miss) { misses.push_back(miss); });
   }
 
   MemoryPlatform memory;
   TickerFetch tickerFetch{memory.reachability, memory.http, memory.output};
   std::vector<TickerRecord> records;
+  std::vector<TickerFetch::Miss> misses;
 };
 
 TEST_F(TickerFetchTest, RequestsTheTickerOfTheCoinAndHandsOnItsRecord) {
@@ -32,6 +34,7 @@ TEST_F(TickerFetchTest, RequestsTheTickerOfTheCoinAndHandsOnItsRecord) {
   ASSERT_EQ(records.size(), 1U);
   EXPECT_EQ(fieldText(records[0], "name"), "Quillar");
   EXPECT_TRUE(memory.output.lines.empty());
+  EXPECT_TRUE(misses.empty());
 }
 
 TEST_F(TickerFetchTest, UnreachableRequestsAndWritesNothing) {
@@ -60,6 +63,7 @@ TEST_F(TickerFetchTest, AnAnswerWithoutJsonWritesTheTwoLinesAndHandsOnNothing) {
   EXPECT_EQ(memory.output.lines,
             (std::vector<std::string>{kFailureLines[0], kFailureLines[1], kFailureLines[0], kFailureLines[1]}));
   EXPECT_TRUE(records.empty());
+  EXPECT_EQ(misses, (std::vector{TickerFetch::Miss::NoJson, TickerFetch::Miss::NoJson}));
 }
 
 TEST_F(TickerFetchTest, OnlyTheFirstObjectOfTheArrayIsHandedOn) {
@@ -85,11 +89,12 @@ struct DroppedAnswer {
 
 class AnswersDroppedSilently : public TickerFetchTest, public ::testing::WithParamInterface<DroppedAnswer> {};
 
-TEST_P(AnswersDroppedSilently, HandOnNothingAndWriteNothing) {
+TEST_P(AnswersDroppedSilently, HandOnNothingAndWriteNothingButTellTheMiss) {
   fetch();
   memory.http.answerOldest(GetParam().body);
   EXPECT_TRUE(records.empty());
   EXPECT_TRUE(memory.output.lines.empty());
+  EXPECT_EQ(misses, std::vector{TickerFetch::Miss::WrongShape});
   EXPECT_EQ(fetch(), TickerFetch::Start::Requested);
 }
 
