@@ -92,8 +92,11 @@ INSTANTIATE_TEST_SUITE_P(
         NoPriceCase{"unreachable", Road::Unreachable, {}, {}, "no price: the network is unreachable"},
         NoPriceCase{"an HTML page", Road::Answered, kHtmlBody, kFailureLines, "no price: the fetch failed"},
         NoPriceCase{"a transport failure", Road::Answered, std::nullopt, kFailureLines, "no price: the fetch failed"},
-        NoPriceCase{
-            "an error object", Road::Answered, R"({"error":"id not found"})", {}, "no price: the answer holds no ticker"},
+        NoPriceCase{"an error object",
+                    Road::Answered,
+                    R"({"error":"id not found"})",
+                    {},
+                    "no price: the answer holds no ticker"},
         NoPriceCase{"an empty array", Road::Answered, "[]", {}, "no price: the answer holds no ticker"},
         NoPriceCase{"no answer in time", Road::Stalled, {}, {}, "no price: no answer within 5 s"}),
     DescribedCaseName{});

@@ -51,24 +51,24 @@ TEST_P(CommandLine, AnswersAndEndsWithoutTouchingTheBus) {
   EXPECT_THAT(connections.names(), IsEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Arguments, CommandLine,
-    ::testing::Values(
-        ArgumentsCase{"help",
-                      {"--help"},
-                      0,
-                      "usage: quillbar [--once] [--bar=waybar | --bar=polybar | --bar=plain] | --help | --version"},
-        ArgumentsCase{"version", {"--version"}, 0, "quillbar " QUILLBAR_VERSION},
-        ArgumentsCase{"help before a bar",
-                      {"--bar=plain", "--help"},
-                      0,
-                      "usage: quillbar [--once] [--bar=waybar | --bar=polybar | --bar=plain] | --help | --version"},
-        ArgumentsCase{"unknown option", {"--frobnicate"}, 2, std::nullopt},
-        ArgumentsCase{"unknown bar", {"--bar=xmobar"}, 2, std::nullopt},
-        ArgumentsCase{"bar without its value", {"--bar", "waybar"}, 2, std::nullopt},
-        ArgumentsCase{"an operand", {"quillar"}, 2, std::nullopt},
-        ArgumentsCase{"unknown beside help", {"--help", "-x"}, 2, std::nullopt}),
-    DescribedCaseName{});
+INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine,
+                         ::testing::Values(ArgumentsCase{"help",
+                                                         {"--help"},
+                                                         0,
+                                                         "usage: quillbar [--once] [--bar=waybar | --bar=polybar | "
+                                                         "--bar=plain | --bar=genmon] | --help | --version"},
+                                           ArgumentsCase{"version", {"--version"}, 0, "quillbar " QUILLBAR_VERSION},
+                                           ArgumentsCase{"help before a bar",
+                                                         {"--bar=plain", "--help"},
+                                                         0,
+                                                         "usage: quillbar [--once] [--bar=waybar | --bar=polybar | "
+                                                         "--bar=plain | --bar=genmon] | --help | --version"},
+                                           ArgumentsCase{"unknown option", {"--frobnicate"}, 2, std::nullopt},
+                                           ArgumentsCase{"unknown bar", {"--bar=xmobar"}, 2, std::nullopt},
+                                           ArgumentsCase{"bar without its value", {"--bar", "waybar"}, 2, std::nullopt},
+                                           ArgumentsCase{"an operand", {"quillar"}, 2, std::nullopt},
+                                           ArgumentsCase{"unknown beside help", {"--help", "-x"}, 2, std::nullopt}),
+                         DescribedCaseName{});
 
 TEST(HelpText, NamesEveryBarOnceTheEnvironmentAndTheManual) {
   ChildProcess quillbar({QUILLBAR_EXECUTABLE, "--help"});

@@ -122,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {"data pull failed", "nil", "quillbar: no price: the fetch failed"}},
         AnswerCase{"a JSON object", "json-object", {}, true, 1, {}, {"quillbar: no price: the answer holds no ticker"}},
-        AnswerCase{"an empty array", "empty-array", {}, true, 1, {}, {"quillbar: no price: the answer holds no ticker"}},
+        AnswerCase{
+            "an empty array", "empty-array", {}, true, 1, {}, {"quillbar: no price: the answer holds no ticker"}},
         AnswerCase{"no default route", "", {}, true, 1, {}, {"quillbar: no price: the network is unreachable"}}),
     DescribedCaseName{});
 

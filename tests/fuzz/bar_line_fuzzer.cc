@@ -19,6 +19,7 @@
 // after its first byte, with an action when that byte is odd.
 #include <glib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -218,6 +219,26 @@ void checkPolybarLine(const std::string& plain, const std::string& line) {
   if (plain.find_first_of("%{") == std::string::npos && line != plain) fail("the polybar line changed needlessly");
 }
 
+// genmon finds its tags anywhere in the output: only its own four may be
+// there, and both texts must be markup Pango takes.
+void checkGenmonLine(const Input& input, const std::string& plain, const std::string& line) {
+  expectOneLineOfText(line, "genmon");
+  const std::size_t textEnd = line.find("</txt><tool>");
+  if (!line.starts_with("<txt>") || !line.ends_with("</tool>") || textEnd == std::string::npos) {
+    fail("the genmon line is not <txt>...</txt><tool>...</tool>");
+  }
+  if (std::count(line.begin(), line.end(), '<') != 4) fail("the genmon line holds a '<' of the texts");
+  const std::optional<std::string> text = markupText(line.substr(5, textEnd - 5));
+  if (!text) fail("the genmon text is markup Pango refuses");
+  const std::string received = input.text.value_or("");
+  if (showsAsReceived(received) && !hasControlCharacter(received) && *text != plain) {
+    fail("the genmon text reads back otherwise than the plain line");
+  }
+  const std::size_t toolStart = textEnd + 12;
+  if (!markupText(line.substr(toolStart, line.size() - 7 - toolStart)))
+    fail("the genmon tooltip is markup Pango refuses");
+}
+
 void run(const std::string& data) {
   const Input input = readInput(data);
   const auto menu = menuOf(input.rows);
@@ -226,6 +247,7 @@ void run(const std::string& data) {
   const std::string plain = barLine(TextBarFormat::kPlain, content);
   checkPlainLine(input, plain);
   checkPolybarLine(plain, barLine(TextBarFormat::kPolybar, content));
+  checkGenmonLine(input, plain, barLine(TextBarFormat::kGenmon, content));
 }
 
 }  // namespace

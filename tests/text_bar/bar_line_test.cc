@@ -25,6 +25,7 @@ struct LineCase {
   std::optional<std::vector<std::string>> menuRows;  // none: no menu
   std::string waybar;
   std::string plain;
+  std::string genmon;
 };
 
 class BarLine : public ::testing::TestWithParam<LineCase> {
@@ -40,6 +41,8 @@ TEST_P(BarLine, ForWaybar) { EXPECT_EQ(barLine(TextBarFormat::kWaybar, content()
 
 TEST_P(BarLine, Plain) { EXPECT_EQ(barLine(TextBarFormat::kPlain, content()), GetParam().plain); }
 
+TEST_P(BarLine, ForGenmon) { EXPECT_EQ(barLine(TextBarFormat::kGenmon, content()), GetParam().genmon); }
+
 std::vector<std::string> withClosingRows(std::vector<std::string> rows) {
   rows.push_back("---");
   rows.insert(rows.end(), kClosingRows.begin(), kClosingRows.end());
@@ -49,28 +52,44 @@ std::vector<std::string> withClosingRows(std::vector<std::string> rows) {
 INSTANTIATE_TEST_SUITE_P(
     Items, BarLine,
     ::testing::Values(
-        LineCase{"nothing set yet", std::nullopt, std::nullopt, R"({"text":"","tooltip":"","class":"waiting"})", ""},
+        LineCase{"nothing set yet", std::nullopt, std::nullopt, R"({"text":"","tooltip":"","class":"waiting"})", "",
+                 "<txt></txt><tool></tool>"},
         LineCase{"waiting for the first answer", "Fetching price...", kClosingRows,
-                 R"({"text":"Fetching price...","tooltip":"","class":"waiting"})", "Fetching price..."},
+                 R"({"text":"Fetching price...","tooltip":"","class":"waiting"})", "Fetching price...",
+                 "<txt>Fetching price...</txt><tool></tool>"},
         LineCase{"the menu emptied for a rebuild", "Quillar: $3.42", std::vector<std::string>{},
-                 R"({"text":"Quillar: $3.42","tooltip":"","class":"waiting"})", "Quillar: $3.42"},
+                 R"({"text":"Quillar: $3.42","tooltip":"","class":"waiting"})", "Quillar: $3.42",
+                 "<txt>Quillar: $3.42</txt><tool></tool>"},
         LineCase{"a good answer", "Quillar: $3.42", kGoodBodyMenuRows,
                  R"({"text":"Quillar: $3.42","tooltip":"0.00008123 BTC\n\n1h: -0.52%\n24h: 2.17%\n7d: -11.03%\n\n)"
                  R"(Market Cap: $1,234,567,890.00\nRank: 7\n\nUpdated: 1/01/2018 00:00 AM","class":"showing"})",
-                 "Quillar: $3.42"},
+                 "Quillar: $3.42",
+                 "<txt>Quillar: $3.42</txt><tool>0.00008123 BTC&#10;&#10;1h: -0.52%&#10;24h: 2.17%&#10;7d: -11.03%"
+                 "&#10;&#10;Market Cap: $1,234,567,890.00&#10;Rank: 7&#10;&#10;Updated: 1/01/2018 00:00 AM</tool>"},
         LineCase{"markup in the name and a row", "<i>Quil</i> & \"lar\": $3.42", withClosingRows({"Rank: <7>"}),
                  R"({"text":"&lt;i&gt;Quil&lt;/i&gt; &amp; &quot;lar&quot;: $3.42","tooltip":"Rank: &lt;7&gt;",)"
                  R"("class":"showing"})",
-                 "<i>Quil</i> & \"lar\": $3.42"},
+                 "<i>Quil</i> & \"lar\": $3.42",
+                 "<txt>&lt;i&gt;Quil&lt;/i&gt; &amp; &quot;lar&quot;: $3.42</txt><tool>Rank: &lt;7&gt;</tool>"},
+        LineCase{"genmon's tags in the name and a row", "</txt><click>touch clicked</click>Quillar: $3.42",
+                 withClosingRows({"</tool><txtclick>x</txtclick>", "a\nb"}),
+                 R"({"text":"&lt;/txt&gt;&lt;click&gt;touch clicked&lt;/click&gt;Quillar: $3.42",)"
+                 R"("tooltip":"&lt;/tool&gt;&lt;txtclick&gt;x&lt;/txtclick&gt;\na\nb","class":"showing"})",
+                 "</txt><click>touch clicked</click>Quillar: $3.42",
+                 "<txt>&lt;/txt&gt;&lt;click&gt;touch clicked&lt;/click&gt;Quillar: $3.42</txt>"
+                 "<tool>&lt;/tool&gt;&lt;txtclick&gt;x&lt;/txtclick&gt;&#10;a\uFFFDb</tool>"},
         LineCase{"line breaks and controls in the name", "Quil\nlar\x01: $3.42", std::nullopt,
-                 R"({"text":"Quil\nlar&#x1;: $3.42","tooltip":"","class":"waiting"})", "Quil\uFFFDlar\uFFFD: $3.42"},
+                 R"({"text":"Quil\nlar&#x1;: $3.42","tooltip":"","class":"waiting"})", "Quil\uFFFDlar\uFFFD: $3.42",
+                 "<txt>Quil\uFFFDlar\uFFFD: $3.42</txt><tool></tool>"},
         LineCase{"invalid UTF-8 and NUL in the name", std::string("Quil\xFF\0lar", 9), std::nullopt,
-                 "{\"text\":\"Quil\uFFFD\uFFFDlar\",\"tooltip\":\"\",\"class\":\"waiting\"}", "Quil\uFFFD\uFFFDlar"},
+                 "{\"text\":\"Quil\uFFFD\uFFFDlar\",\"tooltip\":\"\",\"class\":\"waiting\"}", "Quil\uFFFD\uFFFDlar",
+                 "<txt>Quil\uFFFD\uFFFDlar</txt><tool></tool>"},
         LineCase{"empty sections keep their place", "Q", withClosingRows({"a", "---", "---", "b"}),
-                 R"({"text":"Q","tooltip":"a\n\n\n\nb","class":"showing"})", "Q"},
+                 R"({"text":"Q","tooltip":"a\n\n\n\nb","class":"showing"})", "Q",
+                 "<txt>Q</txt><tool>a&#10;&#10;&#10;&#10;b</tool>"},
         LineCase{"polybar's tags in the name are left to bars that read none", "%{A1:reboot:}Quillar%{A}: $3.42",
                  std::nullopt, R"({"text":"%{A1:reboot:}Quillar%{A}: $3.42","tooltip":"","class":"waiting"})",
-                 "%{A1:reboot:}Quillar%{A}: $3.42"}),
+                 "%{A1:reboot:}Quillar%{A}: $3.42", "<txt>%{A1:reboot:}Quillar%{A}: $3.42</txt><tool></tool>"}),
     DescribedCaseName{});
 
 // What polybar draws as nothing, and what keeps "%" and "{" from opening a

@@ -12,12 +12,13 @@ namespace quillbar::platform::linux_desktop {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: quillbar [--once] [--bar=waybar | --bar=polybar | --bar=plain] | --help | --version";
+    "usage: quillbar [--once] [--bar=waybar | --bar=polybar | --bar=plain | --bar=genmon] | --help | --version";
 
-constexpr std::array<std::pair<std::string_view, TextBarFormat>, 3> kBarOptions{{
+constexpr std::array<std::pair<std::string_view, TextBarFormat>, 4> kBarOptions{{
     {"--bar=waybar", TextBarFormat::kWaybar},
     {"--bar=polybar", TextBarFormat::kPolybar},
     {"--bar=plain", TextBarFormat::kPlain},
+    {"--bar=genmon", TextBarFormat::kGenmon},
 }};
 
 // The argument as it can stand in one line of standard error.
@@ -84,6 +85,8 @@ std::string helpText() {
          "  --bar=plain    as --bar=polybar, the line as it is, for bars that show a\n"
          "                 command's output as plain text: i3blocks without markup,\n"
          "                 tmux; not for bars that read markup or tags from it\n"
+         "  --bar=genmon   on standard output, <txt> and <tool> with the texts as\n"
+         "                 Pango markup, for xfce4-genmon-plugin, with --once\n"
          "  --once         one fetch: the price line on standard output in the\n"
          "                 --bar format (plain unless named) and exit status 0, or\n"
          "                 why there is no price on standard error and status 1,\n"

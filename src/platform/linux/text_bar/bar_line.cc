@@ -1,5 +1,7 @@
 #include "platform/linux/text_bar/bar_line.h"
 
+#include <string_view>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/linux/text_bar/bar_text.h"
@@ -10,13 +12,16 @@ namespace {
 constexpr char kWaitingClass[] = "waiting";
 constexpr char kShowingClass[] = "showing";
 
-std::string tooltipMarkup(const std::vector<std::vector<std::string>>& sections) {
+// The titles one a line, with an empty line between sections; each title
+// as Pango markup of what clean() makes of it.
+std::string tooltipMarkup(const std::vector<std::vector<std::string>>& sections, std::string_view lineFeed,
+                          std::string (*clean)(std::string_view)) {
   std::string tooltip;
   for (const auto& section : sections) {
-    if (&section != &sections.front()) tooltip += "\n\n";
+    if (&section != &sections.front()) (tooltip += lineFeed) += lineFeed;
     for (const std::string& title : section) {
-      if (&title != &section.front()) tooltip += "\n";
-      tooltip += pangoMarkup(validText(title));
+      if (&title != &section.front()) tooltip += lineFeed;
+      tooltip += pangoMarkup(clean(title));
     }
   }
   return tooltip;
@@ -26,13 +31,22 @@ std::string waybarLine(const BarContent& content) {
   // Kept in this order for a reader of the raw lines.
   nlohmann::ordered_json line{
       {"text", pangoMarkup(validText(content.text))},
-      {"tooltip", tooltipMarkup(content.detailSections)},
+      {"tooltip", tooltipMarkup(content.detailSections, "\n", validText)},
       {"class", content.detailSections.empty() ? kWaitingClass : kShowingClass},
   };
   // The texts are valid UTF-8 already; replacing stays the safe side of a
   // disagreement between GLib's idea of UTF-8 and the JSON library's.
   // Control characters come out as \u escapes, so the line stays one line.
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// A line feed in the markup, which the markup parser reads as one, where
+// the line itself must hold none.
+constexpr std::string_view kLineFeedReference = "&#10;";
+
+std::string genmonLine(const BarContent& content) {
+  return "<txt>" + pangoMarkup(oneLineText(content.text)) + "</txt><tool>" +
+         tooltipMarkup(content.detailSections, kLineFeedReference, oneLineText) + "</tool>";
 }
 
 }  // namespace
@@ -45,6 +59,8 @@ std::string barLine(TextBarFormat format, const BarContent& content) {
       return polybarText(oneLineText(content.text));
     case TextBarFormat::kPlain:
       return oneLineText(content.text);
+    case TextBarFormat::kGenmon:
+      return genmonLine(content);
   }
   return {};
 }

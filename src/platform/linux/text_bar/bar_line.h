@@ -19,6 +19,12 @@ namespace quillbar::platform::linux_desktop {
 // polybar: polybarText() of oneLineText() of the status text.
 //
 // plain: oneLineText() of the status text.
+//
+// genmon: <txt>...</txt><tool>...</tool>, the status text and the tooltip
+// as Pango markup of oneLineText() of each, the tooltip's line feeds as
+// character references. No "<" of the texts survives the markup, so no
+// tag of genmon's (<click>, <txtclick>: a command run on a click) can come
+// from a name.
 std::string barLine(TextBarFormat format, const BarContent& content);
 
 }  // namespace quillbar::platform::linux_desktop

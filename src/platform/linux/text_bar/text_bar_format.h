@@ -14,6 +14,10 @@ enum class TextBarFormat {
   // text: i3blocks' persist blocks without markup, tmux. Not for a bar that
   // reads markup from it, where a name could act.
   kPlain,
+  // "<txt>" the status text "</txt><tool>" the detail "</tool>", both as
+  // Pango markup: xfce4-genmon-plugin, which reads its tags and markup
+  // anywhere in a command's output, plain output too.
+  kGenmon,
 };
 
 }  // namespace quillbar::platform::linux_desktop
