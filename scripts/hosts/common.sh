@@ -175,3 +175,17 @@ host_dismiss() {
   xdotool key Escape
   sleep 0.3
 }
+
+# readme_snippet TEXT: the first fenced block of README.md that holds TEXT,
+# as it stands there, for the hosts that paste the README's snippets.
+readme_snippet() {
+  awk -v text="$1" '
+    /^```/ {
+      if (inside && index(block, text)) { printf "%s", block; found = 1; exit }
+      inside = !inside
+      block = ""
+      next
+    }
+    inside { block = block $0 "\n" }
+    END { exit !found }' "$here/README.md"
+}

@@ -5,7 +5,9 @@
 # many times, since the extension's drop of an item depends on the order of
 # replies at start; KDE Plasma once for the coin, the tooltip and the menu;
 # XFCE's indicator plugin once for the label and the menu; waybar once with
-# the README's custom module, for the price in the bar. Each start is a run
+# the README's custom module, for the price in the bar; LXQt's panel once
+# with the README's custom command section (quillbar --once), for the price
+# in the panel. Each start is a run
 # of scripts/take-screenshots.sh in a namespace of its own.
 # Usage: check-hosts.sh [--gnome-starts N] [--quillbar PATH]
 set -uo pipefail
@@ -52,6 +54,12 @@ fi
 
 if run waybar-module waybar-module label; then
   echo "waybar: the README's custom module shows the price in the bar"
+else
+  failed=1
+fi
+
+if run lxqt-command lxqt-command label; then
+  echo "LXQt: the README's custom command section shows the price in the panel"
 else
   failed=1
 fi
