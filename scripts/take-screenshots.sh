@@ -9,13 +9,14 @@
 #   HOST-menu.png     the open menu
 # and prints the host's row of the README's table. Each host lives in
 # scripts/hosts/HOST.sh; the waybar-module host puts quillbar's text-bar
-# output into a waybar custom module, and the lxqt-command host quillbar
-# --once into LXQt's custom command plugin.
+# output into a waybar custom module, and the lxqt-command and xfce-genmon
+# hosts quillbar --once into LXQt's custom command plugin and XFCE's Generic
+# Monitor.
 #
 # Usage: take-screenshots.sh [--host HOST] [--quillbar PATH] [--out DIR] [--expect WHAT,...]
 #                            [--scenario NAME]
 #   --host    xfce (default), xfce-tray, gnome, plasma, waybar, waybar-module, mate,
-#             mate-tray, lxqt, lxqt-command
+#             mate-tray, lxqt, lxqt-command, xfce-genmon
 #   --scenario  what the fixture answers (default: good), e.g. markup-name
 #   --expect  fail unless the host shows these: label, icon, tooltip, menu
 #             (by either click); with only label or icon, no pointer is used

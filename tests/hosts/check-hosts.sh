@@ -6,8 +6,9 @@
 # replies at start; KDE Plasma once for the coin, the tooltip and the menu;
 # XFCE's indicator plugin once for the label and the menu; waybar once with
 # the README's custom module, for the price in the bar; LXQt's panel once
-# with the README's custom command section (quillbar --once), for the price
-# in the panel. Each start is a run
+# with the README's custom command section (quillbar --once), and XFCE's
+# Generic Monitor with the README's settings, for the price in the panel.
+# Each start is a run
 # of scripts/take-screenshots.sh in a namespace of its own.
 # Usage: check-hosts.sh [--gnome-starts N] [--quillbar PATH]
 set -uo pipefail
@@ -60,6 +61,11 @@ fi
 
 if run lxqt-command lxqt-command label; then
   echo "LXQt: the README's custom command section shows the price in the panel"
+else
+  failed=1
+fi
+if run xfce-genmon xfce-genmon label,tooltip; then
+  echo "XFCE: the README's Generic Monitor settings show the price in the panel, the detail in its tooltip"
 else
   failed=1
 fi
