@@ -26,6 +26,9 @@ packages=(
   # scripts/check-polybar.sh: a real polybar under Xvfb, clicked on and
   # looked at
   polybar xvfb xdotool imagemagick fonts-dejavu-core
+  # scripts/check-command-bars.sh: the README's --once snippets in the real
+  # programs
+  i3blocks tmux conky-std
 )
 # Each host with only what it needs to start here (no recommends): the
 # panel, its tray or indicator plugin, and the window manager or compositor
@@ -36,8 +39,8 @@ host_packages=(
   tesseract-ocr x11-xserver-utils
   # the SVG loader GTK hosts draw their own symbolic icons with
   librsvg2-common
-  # XFCE
-  xfwm4 xfce4-panel xfce4-indicator-plugin
+  # XFCE, with the Generic Monitor for quillbar --once
+  xfwm4 xfce4-panel xfce4-indicator-plugin xfce4-genmon-plugin
   # GNOME Shell with the extension; gsettings reaches the shell through
   # dconf; the pictures and the pointer through Python's GIO
   gnome-shell gnome-shell-extension-appindicator dconf-gsettings-backend python3-gi gir1.2-glib-2.0

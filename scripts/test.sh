@@ -38,6 +38,7 @@ stage "build" "$here/scripts/build.sh" -DCMAKE_BUILD_TYPE=Release -DQUILLBAR_WER
 if [ "$failed" -eq 0 ] || [ -x "$build/src/platform/linux/quillbar" ]; then
   stage "unit and end-to-end tests" ctest --test-dir "$build" --output-on-failure -j "${QUILLBAR_JOBS:-$(nproc)}"
   stage "polybar check" "$here/scripts/check-polybar.sh"
+  stage "command bars' snippets" "$here/scripts/check-command-bars.sh"
   # The other compiler, with the other generator.
   stage "Release build with clang" "$here/scripts/build-releases.sh" clang
   stage "package test" "$here/tests/package/run-package-test.sh"

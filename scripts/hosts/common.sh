@@ -8,6 +8,9 @@ work=$QUILLBAR_FIXTURE_WORK
 # wait_for, pids and end_started_processes, start_x_server.
 # shellcheck source=../lib/background.sh
 . "$here/scripts/lib/background.sh"
+# readme_snippet, for the hosts that paste the README's snippets.
+# shellcheck source=../lib/readme-snippet.sh
+. "$here/scripts/lib/readme-snippet.sh"
 trap end_started_processes EXIT
 
 # QUILLBAR_HOST_BUS_LOG=yes records the session bus's traffic (dbus-monitor)
@@ -174,18 +177,4 @@ host_click() { xdotool mousemove "$2" "$3" click "$1"; }
 host_dismiss() {
   xdotool key Escape
   sleep 0.3
-}
-
-# readme_snippet TEXT: the first fenced block of README.md that holds TEXT,
-# as it stands there, for the hosts that paste the README's snippets.
-readme_snippet() {
-  awk -v text="$1" '
-    /^```/ {
-      if (inside && index(block, text)) { printf "%s", block; found = 1; exit }
-      inside = !inside
-      block = ""
-      next
-    }
-    inside { block = block $0 "\n" }
-    END { exit !found }' "$here/README.md"
 }
