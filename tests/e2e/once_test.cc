@@ -66,6 +66,19 @@ class Once : public EndToEndFixture {
   std::optional<NewBusConnections> connections_;
 };
 
+TEST_F(Once, ALineThatCannotBeWrittenEndsWithStatusOneAndSaysWhy) {
+  startFixture("good");
+  // A shell points quillbar's standard output at a device that is always full.
+  executable = "/bin/sh";
+  startQuillbar("", {"-c", "exec \"$0\" --once >/dev/full", QUILLBAR_EXECUTABLE});
+  ASSERT_TRUE(ended(kOnceTimeout + 3s)) << "quillbar --once did not end";
+
+  EXPECT_EQ(quillbar->exitStatus(), 1);
+  EXPECT_EQ(complaints(*quillbar),
+            std::vector<std::string>{"quillbar: cannot write the bar's line: No space left on device"});
+  EXPECT_EQ(tickerRequestCount(), 1U);
+}
+
 struct AnswerCase {
   const char* description;
   std::string scenario;  // empty: no default route, and no fixture

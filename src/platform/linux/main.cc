@@ -104,7 +104,8 @@ int runInTextBar(MainLoopApplication& application, TextBarFormat format) {
 }
 
 // One fetch for a bar that runs quillbar at an interval. The price's line
-// is written before the platform goes, as soon as the loop has ended.
+// is written as soon as the loop has ended, before the platform goes; a
+// failed write of it fails the run.
 int runOnce(MainLoopApplication& application, TextBarFormat format) {
   TextStatusBar statusBar(format, STDOUT_FILENO,
                           {.closedByReader = [&application] { application.terminate(); },
@@ -119,9 +120,9 @@ int runOnce(MainLoopApplication& application, TextBarFormat format) {
       {statusBar, timers, application, reachability, httpClient, outputLines, textFormatting});
   delegate->applicationDidFinishLaunching();
   application.endOnTerminationSignals();
-  const int exitStatus = application.run();
+  application.run();
   statusBar.flush();
-  return exitStatus;
+  return application.exitStatus();
 }
 
 int answer(const std::string& text) {

@@ -35,6 +35,8 @@ class MainLoopApplication final : public Application {
   // Runs until terminated, or not at all when terminated already; gives
   // the process's exit status.
   int run();
+  // The status run() gave, or 1 once fail() has been called since.
+  int exitStatus() const { return exitStatus_; }
 
  private:
   static gboolean onTerminationSignal(gint descriptor, GIOCondition condition, gpointer application);
