@@ -5,7 +5,8 @@
 # conky (on its console). Each real program runs the snippet as it stands
 # in README.md, against the local fixture in the namespace of
 # scripts/in-fixture-namespace.sh, with quillbar on its PATH; the check
-# fails unless each shows the price. genmon and LXQt's plugin are read
+# fails unless each shows the price, and tmux a name of its formats as
+# sent. genmon and LXQt's plugin are read
 # from their screens by scripts/take-screenshots.sh.
 # Usage: check-command-bars.sh [QUILLBAR]   (default: the build's quillbar)
 set -euo pipefail
@@ -57,9 +58,9 @@ start_i3blocks
 shows i3blocks "$work/i3blocks.out"
 
 # tmux draws its status line only for a client on a terminal: one of its
-# own, of 100 columns, whose output is kept.
-snippet "#(quillbar" "$work/tmux.conf"
-python3 - "$work/tmux.out" tmux -S "$work/tmux.socket" -f "$work/tmux.conf" new-session <<'PTY' &
+# own, of 100 columns, whose output goes to OUT, for 20 s at most.
+tmux_client() {
+  python3 - "$1" tmux -S "$work/tmux.socket" -f "$work/tmux.conf" new-session <<'PTY' &
 import fcntl, os, pty, select, struct, sys, termios, time
 pid, terminal = pty.fork()
 if pid == 0:
@@ -76,9 +77,24 @@ with open(sys.argv[1], "wb") as out:
                 break
             out.flush()
 PTY
-pids+=("$!")
+  pids+=("$!")
+}
+snippet "#(quillbar" "$work/tmux.conf"
+tmux_client "$work/tmux.out"
 shows tmux "$work/tmux.out"
 tmux -S "$work/tmux.socket" kill-server 2>/dev/null || true
+
+# A name of tmux's formats and styles shows as text, none of them read;
+# tmux shows the name's "##" as one "#".
+echo format-name >"$work/scenario.new"
+mv "$work/scenario.new" "$QUILLBAR_FIXTURE_SCENARIO_FILE"
+price='#{host}#[reverse]Quil#lar: $3.42'
+tmux_client "$work/tmux-format-name.out"
+shows "tmux, a name of formats and styles" "$work/tmux-format-name.out"
+tmux -S "$work/tmux.socket" kill-server 2>/dev/null || true
+echo good >"$work/scenario.new"
+mv "$work/scenario.new" "$QUILLBAR_FIXTURE_SCENARIO_FILE"
+price='Quillar: $3.42'
 
 # conky on its console rather than on X, around the README's text, for two
 # updates: it writes its console output when it ends.

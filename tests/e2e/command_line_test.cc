@@ -12,6 +12,10 @@
 namespace quillbar::testing {
 namespace {
 
+constexpr char kUsage[] =
+    "usage: quillbar [--once] [--bar=waybar | --bar=polybar | --bar=plain | --bar=tmux | --bar=genmon] | --help | "
+    "--version";
+
 using namespace std::chrono_literals;
 using ::testing::AllOf;
 using ::testing::ElementsAre;
@@ -52,17 +56,9 @@ TEST_P(CommandLine, AnswersAndEndsWithoutTouchingTheBus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, CommandLine,
-                         ::testing::Values(ArgumentsCase{"help",
-                                                         {"--help"},
-                                                         0,
-                                                         "usage: quillbar [--once] [--bar=waybar | --bar=polybar | "
-                                                         "--bar=plain | --bar=genmon] | --help | --version"},
+                         ::testing::Values(ArgumentsCase{"help", {"--help"}, 0, kUsage},
                                            ArgumentsCase{"version", {"--version"}, 0, "quillbar " QUILLBAR_VERSION},
-                                           ArgumentsCase{"help before a bar",
-                                                         {"--bar=plain", "--help"},
-                                                         0,
-                                                         "usage: quillbar [--once] [--bar=waybar | --bar=polybar | "
-                                                         "--bar=plain | --bar=genmon] | --help | --version"},
+                                           ArgumentsCase{"help before a bar", {"--bar=plain", "--help"}, 0, kUsage},
                                            ArgumentsCase{"unknown option", {"--frobnicate"}, 2, std::nullopt},
                                            ArgumentsCase{"unknown bar", {"--bar=xmobar"}, 2, std::nullopt},
                                            ArgumentsCase{"bar without its value", {"--bar", "waybar"}, 2, std::nullopt},

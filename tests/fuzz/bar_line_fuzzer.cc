@@ -219,6 +219,21 @@ void checkPolybarLine(const std::string& plain, const std::string& line) {
   if (plain.find_first_of("%{") == std::string::npos && line != plain) fail("the polybar line changed needlessly");
 }
 
+// tmux reads a "#" as a format's start: each must come doubled, and read
+// back as one they give the plain line.
+void checkTmuxLine(const std::string& plain, const std::string& line) {
+  expectOneLineOfText(line, "tmux");
+  std::string shown;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    if (line[at] == '#') {
+      if (at + 1 == line.size() || line[at + 1] != '#') fail("the tmux line holds a lone #");
+      ++at;
+    }
+    shown += line[at];
+  }
+  if (shown != plain) fail("the tmux line does not read back as the plain line");
+}
+
 // genmon finds its tags anywhere in the output: only its own four may be
 // there, and both texts must be markup Pango takes.
 void checkGenmonLine(const Input& input, const std::string& plain, const std::string& line) {
@@ -247,6 +262,7 @@ void run(const std::string& data) {
   const std::string plain = barLine(TextBarFormat::kPlain, content);
   checkPlainLine(input, plain);
   checkPolybarLine(plain, barLine(TextBarFormat::kPolybar, content));
+  checkTmuxLine(plain, barLine(TextBarFormat::kTmux, content));
   checkGenmonLine(input, plain, barLine(TextBarFormat::kGenmon, content));
 }
 

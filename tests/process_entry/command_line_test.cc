@@ -18,7 +18,8 @@ using platform::linux_desktop::TextBarFormat;
 using Action = CommandLine::Action;
 
 constexpr char kUsage[] =
-    "usage: quillbar [--once] [--bar=waybar | --bar=polybar | --bar=plain | --bar=genmon] | --help | --version";
+    "usage: quillbar [--once] [--bar=waybar | --bar=polybar | --bar=plain | --bar=tmux | --bar=genmon] | --help | "
+    "--version";
 
 Result<CommandLine> read(const std::vector<const char*>& arguments) { return readCommandLine(arguments); }
 
@@ -47,6 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"waybar", {"--bar=waybar"}, Action::kRun, TextBarFormat::kWaybar},
         AcceptedCase{"polybar", {"--bar=polybar"}, Action::kRun, TextBarFormat::kPolybar},
         AcceptedCase{"plain", {"--bar=plain"}, Action::kRun, TextBarFormat::kPlain},
+        AcceptedCase{"tmux", {"--bar=tmux"}, Action::kRun, TextBarFormat::kTmux},
         AcceptedCase{"genmon", {"--bar=genmon"}, Action::kRun, TextBarFormat::kGenmon},
         AcceptedCase{"the last bar counts", {"--bar=plain", "--bar=waybar"}, Action::kRun, TextBarFormat::kWaybar},
         AcceptedCase{"help", {"--help"}, Action::kShowHelp, std::nullopt},

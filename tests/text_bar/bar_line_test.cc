@@ -126,5 +126,27 @@ INSTANTIATE_TEST_SUITE_P(
                       PolybarCase{"a word joiner already in the tag", "%\u2060{A}", "%\u2060{A}"}),
     DescribedCaseName{});
 
+struct TmuxCase {
+  const char* description;
+  std::string text;
+  std::string line;
+};
+
+class TmuxLine : public ::testing::TestWithParam<TmuxCase> {};
+
+TEST_P(TmuxLine, HoldsNoFormatOrStyleTmuxWouldRead) {
+  EXPECT_EQ(barLine(TextBarFormat::kTmux, barContent(GetParam().text, nullptr)), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TmuxLine,
+    ::testing::Values(TmuxCase{"the price as sent", "Quillar: $3.42", "Quillar: $3.42"},
+                      TmuxCase{"nothing yet", "", ""},
+                      TmuxCase{"a format and a style in the name", "#{pane_current_path}#[fg=red]Quillar: $3.42",
+                               "##{pane_current_path}##[fg=red]Quillar: $3.42"},
+                      TmuxCase{"a command and a doubled sign", "#(reboot)Quil##lar#", "##(reboot)Quil####lar##"},
+                      TmuxCase{"an escape sequence for the terminal", "Quil\x1b]0;x\alar", "Quil\uFFFD]0;x\uFFFDlar"}),
+    DescribedCaseName{});
+
 }  // namespace
 }  // namespace quillbar::testing

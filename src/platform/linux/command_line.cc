@@ -12,12 +12,14 @@ namespace quillbar::platform::linux_desktop {
 namespace {
 
 constexpr std::string_view kUsage =
-    "usage: quillbar [--once] [--bar=waybar | --bar=polybar | --bar=plain | --bar=genmon] | --help | --version";
+    "usage: quillbar [--once] [--bar=waybar | --bar=polybar | --bar=plain | --bar=tmux | --bar=genmon] | --help | "
+    "--version";
 
-constexpr std::array<std::pair<std::string_view, TextBarFormat>, 4> kBarOptions{{
+constexpr std::array<std::pair<std::string_view, TextBarFormat>, 5> kBarOptions{{
     {"--bar=waybar", TextBarFormat::kWaybar},
     {"--bar=polybar", TextBarFormat::kPolybar},
     {"--bar=plain", TextBarFormat::kPlain},
+    {"--bar=tmux", TextBarFormat::kTmux},
     {"--bar=genmon", TextBarFormat::kGenmon},
 }};
 
@@ -83,8 +85,10 @@ std::string helpText() {
          "                 change, for polybar's custom/script with tail = true; a\n"
          "                 %{...} tag in the coin's name shows as text\n"
          "  --bar=plain    as --bar=polybar, the line as it is, for bars that show a\n"
-         "                 command's output as plain text: i3blocks without markup,\n"
-         "                 tmux; not for bars that read markup or tags from it\n"
+         "                 command's output as plain text: i3blocks without markup;\n"
+         "                 not for bars that read markup or tags from it\n"
+         "  --bar=tmux     as --bar=plain, each # doubled, for tmux's #(), which\n"
+         "                 reads formats and styles from a command's output\n"
          "  --bar=genmon   on standard output, <txt> and <tool> with the texts as\n"
          "                 Pango markup, for xfce4-genmon-plugin, with --once\n"
          "  --once         one fetch: the price line on standard output in the\n"

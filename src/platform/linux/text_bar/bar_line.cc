@@ -59,6 +59,8 @@ std::string barLine(TextBarFormat format, const BarContent& content) {
       return polybarText(oneLineText(content.text));
     case TextBarFormat::kPlain:
       return oneLineText(content.text);
+    case TextBarFormat::kTmux:
+      return tmuxText(oneLineText(content.text));
     case TextBarFormat::kGenmon:
       return genmonLine(content);
   }

@@ -20,6 +20,8 @@ namespace quillbar::platform::linux_desktop {
 //
 // plain: oneLineText() of the status text.
 //
+// tmux: tmuxText() of oneLineText() of the status text.
+//
 // genmon: <txt>...</txt><tool>...</tool>, the status text and the tooltip
 // as Pango markup of oneLineText() of each, the tooltip's line feeds as
 // character references. No "<" of the texts survives the markup, so no

@@ -50,6 +50,16 @@ std::string polybarText(std::string_view line) {
   return text;
 }
 
+std::string tmuxText(std::string_view line) {
+  std::string text;
+  text.reserve(line.size());
+  for (char character : line) {
+    if (character == '#') text += '#';
+    text += character;
+  }
+  return text;
+}
+
 std::string pangoMarkup(std::string_view validUtf8) {
   std::string markup = takeGlibString(g_markup_escape_text(validUtf8.data(), static_cast<gssize>(validUtf8.size())));
   // GLib leaves a carriage return as it is, and its parser then reads it,

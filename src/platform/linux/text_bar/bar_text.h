@@ -26,6 +26,13 @@ std::string oneLineText(std::string_view text);
 // make a tag's start.
 std::string polybarText(std::string_view line);
 
+// One line of text as tmux 3.3 shows a #() command's output: as text. tmux
+// reads the output as a format, so a "#{...}" would show one of its values
+// (the host, a pane's path) and a "#[...]" restyle the status line. Each
+// "#" is doubled: tmux shows "##" as "#" and reads nothing after it (a
+// longer run of them shows shorter still: "####" as "#").
+std::string tmuxText(std::string_view line);
+
 // Valid UTF-8 as Pango markup that shows it as it is: &, <, >, ' and " as
 // entities, control characters but the line feed and the tab as character
 // references (GLib's own escaping, which the markup parser behind Pango

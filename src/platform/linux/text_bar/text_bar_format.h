@@ -11,9 +11,11 @@ enum class TextBarFormat {
   // as text: polybar's custom/script with tail = true.
   kPolybar,
   // The status text alone, for bars that show a command's output as plain
-  // text: i3blocks' persist blocks without markup, tmux. Not for a bar that
-  // reads markup from it, where a name could act.
+  // text: i3blocks' blocks without markup. Not for a bar that reads markup
+  // from it, where a name could act.
   kPlain,
+  // The status text with each "#" doubled, which tmux's #() shows as one.
+  kTmux,
   // "<txt>" the status text "</txt><tool>" the detail "</tool>", both as
   // Pango markup: xfce4-genmon-plugin, which reads its tags and markup
   // anywhere in a command's output, plain output too.
