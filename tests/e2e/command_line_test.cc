@@ -72,8 +72,8 @@ TEST(HelpText, NamesEveryBarOnceTheEnvironmentAndTheManual) {
   runMainLoopFor(100ms);
   std::string text;
   for (const std::string& line : quillbar.outputTexts()) text += line + "\n";
-  for (const char* part : {"--bar=waybar", "--bar=polybar", "--bar=plain", "--once", "LC_MONETARY", "LC_TIME", "TZ",
-                           "DBUS_SESSION_BUS_ADDRESS", "man quillbar"}) {
+  for (const char* part : {"--bar=waybar", "--bar=polybar", "--bar=plain", "--bar=tmux", "--bar=genmon", "--once",
+                           "LC_MONETARY", "LC_TIME", "TZ", "DBUS_SESSION_BUS_ADDRESS", "man quillbar"}) {
     EXPECT_THAT(text, HasSubstr(part));
   }
 }
