@@ -9,6 +9,8 @@
 # sent. genmon and LXQt's plugin are read
 # from their screens by scripts/take-screenshots.sh.
 # Usage: check-command-bars.sh [QUILLBAR]   (default: the build's quillbar)
+# The texts looked for hold a literal $.
+# shellcheck disable=SC2016
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
