@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/application.h"
 #include "platform/linux/panel/dbus_names.h"
@@ -29,6 +30,9 @@ constexpr char kAlreadyRunning[] =
 class RecordingApplication final : public platform::Application {
  public:
   void terminate() override { terminated = true; }
+  // A claim on the bus never fails the application: the other start ends
+  // it as Quit does.
+  void fail(std::string_view) override { ADD_FAILURE() << "the claim failed the application"; }
   bool terminated = false;
 };
 
