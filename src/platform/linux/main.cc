@@ -29,6 +29,7 @@
 #include "platform/linux/single_instance.h"
 #include "platform/linux/text_bar/text_status_bar.h"
 #include "platform/linux/write_all.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -54,18 +55,27 @@ void confineFromTheStart() {
   }
 }
 
+// What both delegates get from Linux beside the status bar and the lines'
+// output.
+struct LinuxServices {
+  GlibTimers timers;
+  RouteTableReachability reachability;
+  CurlHttpClient httpClient;
+  IcuTextFormatting textFormatting{environmentVariable};
+
+  quillbar::platform::Platform platformFor(quillbar::platform::StatusBar& statusBar, MainLoopApplication& application,
+                                           quillbar::platform::StandardOutput& outputLines) {
+    return {statusBar, timers, application, reachability, httpClient, outputLines, textFormatting};
+  }
+};
+
 // Runs the delegate until Quit, a signal or a failure. afterLoop runs as soon
 // as the loop has ended, before the platform lets go of what may hold on for
 // a while (a request still waiting for the network).
 int runDelegate(MainLoopApplication& application, quillbar::platform::StatusBar& statusBar,
                 quillbar::platform::StandardOutput& outputLines, const std::function<void()>& afterLoop) {
-  GlibTimers timers;
-  RouteTableReachability reachability;
-  CurlHttpClient httpClient;
-  IcuTextFormatting textFormatting(environmentVariable);
-
-  auto delegate = quillbar::AppDelegate::create(
-      {statusBar, timers, application, reachability, httpClient, outputLines, textFormatting});
+  LinuxServices services;
+  auto delegate = quillbar::AppDelegate::create(services.platformFor(statusBar, application, outputLines));
   delegate->applicationDidFinishLaunching();
   application.endOnTerminationSignals();
   int exitStatus = application.run();
@@ -94,10 +104,14 @@ int runOnPanel(MainLoopApplication& application) {
   return runDelegate(application, statusBar, outputLines, [&bus] { bus.leave(); });
 }
 
+// A bar reads standard output; its closing ends quillbar.
+BarOutput::Ends textBarEnds(MainLoopApplication& application) {
+  return {.closedByReader = [&application] { application.terminate(); },
+          .failed = [&application](const Failure& failure) { application.fail(failure.reason); }};
+}
+
 int runInTextBar(MainLoopApplication& application, TextBarFormat format) {
-  TextStatusBar statusBar(format, STDOUT_FILENO,
-                          {.closedByReader = [&application] { application.terminate(); },
-                           .failed = [&application](const Failure& failure) { application.fail(failure.reason); }});
+  TextStatusBar statusBar(format, STDOUT_FILENO, textBarEnds(application));
   // Standard output carries the bar's lines alone.
   ConsoleOutput outputLines(STDERR_FILENO);
   return runDelegate(application, statusBar, outputLines, [] {});
@@ -107,17 +121,10 @@ int runInTextBar(MainLoopApplication& application, TextBarFormat format) {
 // is written as soon as the loop has ended, before the platform goes; a
 // failed write of it fails the run.
 int runOnce(MainLoopApplication& application, TextBarFormat format) {
-  TextStatusBar statusBar(format, STDOUT_FILENO,
-                          {.closedByReader = [&application] { application.terminate(); },
-                           .failed = [&application](const Failure& failure) { application.fail(failure.reason); }});
+  TextStatusBar statusBar(format, STDOUT_FILENO, textBarEnds(application));
   ConsoleOutput outputLines(STDERR_FILENO);
-  GlibTimers timers;
-  RouteTableReachability reachability;
-  CurlHttpClient httpClient;
-  IcuTextFormatting textFormatting(environmentVariable);
-
-  auto delegate = quillbar::OneShotDelegate::create(
-      {statusBar, timers, application, reachability, httpClient, outputLines, textFormatting});
+  LinuxServices services;
+  auto delegate = quillbar::OneShotDelegate::create(services.platformFor(statusBar, application, outputLines));
   delegate->applicationDidFinishLaunching();
   application.endOnTerminationSignals();
   application.run();
