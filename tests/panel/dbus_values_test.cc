@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -270,8 +271,16 @@ TEST_F(MenuLayoutTest, DepthAndParentChooseThePartOfTheTree) {
   }
 }
 
+// The selection a caller's "as" of names makes.
+MenuPropertySelection selectionOf(const std::vector<std::string>& names) {
+  std::vector<const char*> pointers;
+  for (const std::string& name : names) pointers.push_back(name.c_str());
+  VariantPointer list = adoptVariant(g_variant_new_strv(pointers.data(), static_cast<gssize>(pointers.size())));
+  return menuPropertySelection(list.get());
+}
+
 TEST_F(MenuLayoutTest, PropertyNamesKeepOnlyThoseProperties) {
-  EXPECT_EQ(printed(menuLayoutVariant(items, 0, -1, {"type", "no-such-property"})),
+  EXPECT_EQ(printed(menuLayoutVariant(items, 0, -1, selectionOf({"type", "no-such-property"}))),
             "(0, @a{sv} {}, [<(1, @a{sv} {}, @av [])>, <(2, {'type': <'separator'>}, @av [])>, "
             "<(3, @a{sv} {}, @av [])>, <(4, @a{sv} {}, @av [])>, <(5, {'type': <'separator'>}, @av [])>, "
             "<(6, @a{sv} {}, @av [])>])");
@@ -289,10 +298,30 @@ TEST_F(MenuLayoutTest, GroupPropertiesListKnownIdsInTheOrderAsked) {
       {{424242}, {}, "@a(ia{sv}) []"},
   };
   for (const Case& example : cases)
-    EXPECT_EQ(printed(groupPropertiesVariant(items, example.ids, example.names)), example.expected);
+    EXPECT_EQ(printed(groupPropertiesVariant(items, example.ids, selectionOf(example.names))), example.expected);
   // No ids: every item, the root first.
   VariantPointer all = groupPropertiesVariant(items, {}, {});
   EXPECT_EQ(g_variant_n_children(all.get()), items.size());
+}
+
+// What a hostile caller sends costs no more than the menu holds: repeats
+// come back once, and unknown names are not kept.
+TEST_F(MenuLayoutTest, RepeatedIdsAndNamesAreAnsweredOnce) {
+  std::vector<std::int32_t> ids(100000, 3);
+  ids.push_back(6);
+  ids.insert(ids.end(), 100000, 424242);
+  EXPECT_EQ(printed(groupPropertiesVariant(items, ids)), "[(3, {'label': <'Rank__1'>}), (6, {'label': <'Quit'>})]");
+
+  std::vector<std::string> names(100000, "no-such-property");
+  names.push_back("label");
+  MenuPropertySelection selection = selectionOf(names);
+  EXPECT_FALSE(selection.all);
+  EXPECT_EQ(selection.names, (std::set<std::string, std::less<>>{"label"}));
+  // Only unknown names: no property at all, unlike no names, which is all.
+  EXPECT_EQ(printed(menuLayoutVariant(items, 3, 0, selectionOf({"no-such-property"}))), "(3, @a{sv} {}, @av [])");
+  EXPECT_TRUE(selectionOf({}).all);
+  // Every known name, however often: the same as all.
+  EXPECT_TRUE(selectionOf({"type", "label", "enabled", "visible", "children-display", "label"}).all);
 }
 
 TEST_F(MenuLayoutTest, PropertyValueFallsBackToTheDefaultsOfDbusmenu) {

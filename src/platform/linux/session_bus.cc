@@ -98,8 +98,8 @@ void SessionBus::leave() {
   if (!connection_ || closedHandler_ == 0) return;
   g_signal_handler_disconnect(connection_.get(), closedHandler_);
   closedHandler_ = 0;
-  // Replies already given go out first: the panel that sent Quit hears back.
-  g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
+  // No flush: a peer that floods the bus can queue replies for minutes. The
+  // menu has let its Quit reply out before the choice ran.
   g_dbus_connection_close_sync(connection_.get(), nullptr, nullptr);
 }
 

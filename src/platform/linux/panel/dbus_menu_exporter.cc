@@ -1,5 +1,7 @@
 #include "platform/linux/panel/dbus_menu_exporter.h"
 
+#include <algorithm>
+#include <span>
 #include <string_view>
 #include <utility>
 
@@ -13,22 +15,21 @@ namespace {
 namespace names = dbus_names::dbusmenu;
 constexpr std::uint32_t kDbusmenuVersion = 3;
 
-std::vector<std::string> stringList(GVariant* strings) {
-  std::vector<std::string> list;
-  GVariantIter iter;
-  g_variant_iter_init(&iter, strings);
-  const gchar* text = nullptr;
-  while (g_variant_iter_next(&iter, "&s", &text)) list.emplace_back(text);
-  return list;
+// How many ids a reply lists as unknown at most: clients only log them, and
+// a caller that sends a million must not get a million back.
+constexpr std::size_t kMaxIdErrors = 32;
+
+// The ids of an "ai" in place, without a copy: a caller may send millions.
+std::span<const std::int32_t> idList(GVariant* ids) {
+  gsize count = 0;
+  const auto* first = static_cast<const std::int32_t*>(g_variant_get_fixed_array(ids, &count, sizeof(std::int32_t)));
+  return {first, count};
 }
 
-std::vector<std::int32_t> idList(GVariant* ids) {
-  std::vector<std::int32_t> list;
-  GVariantIter iter;
-  g_variant_iter_init(&iter, ids);
-  gint32 id = 0;
-  while (g_variant_iter_next(&iter, "i", &id)) list.push_back(id);
-  return list;
+// Adds an id to those told back, once each and up to kMaxIdErrors.
+void addIdError(std::vector<std::int32_t>& idErrors, std::int32_t id) {
+  if (idErrors.size() >= kMaxIdErrors || std::find(idErrors.begin(), idErrors.end(), id) != idErrors.end()) return;
+  idErrors.push_back(id);
 }
 
 GVariant* idArray(const std::vector<std::int32_t>& ids) {
@@ -145,7 +146,8 @@ void DbusMenuExporter::getLayout(GVariant* parameters, GDBusMethodInvocation* in
   // Whatever the model holds now, announced before the reply, so that the
   // revision in the reply is that of the last LayoutUpdated.
   announcePending();
-  VariantPointer layout = menuLayoutVariant(shownItems_, parentId, recursionDepth, stringList(namesWanted.get()));
+  VariantPointer layout =
+      menuLayoutVariant(shownItems_, parentId, recursionDepth, menuPropertySelection(namesWanted.get()));
   if (!layout) return returnUnknownId(invocation, parentId);
   g_dbus_method_invocation_return_value(invocation, g_variant_new("(u@(ia{sv}av))", revision_, layout.get()));
 }
@@ -154,7 +156,8 @@ void DbusMenuExporter::getGroupProperties(GVariant* parameters, GDBusMethodInvoc
   VariantPointer ids = adoptVariant(g_variant_get_child_value(parameters, 0));
   VariantPointer propertyNames = adoptVariant(g_variant_get_child_value(parameters, 1));
   announcePending();
-  VariantPointer properties = groupPropertiesVariant(shownItems_, idList(ids.get()), stringList(propertyNames.get()));
+  VariantPointer properties =
+      groupPropertiesVariant(shownItems_, idList(ids.get()), menuPropertySelection(propertyNames.get()));
   g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a(ia{sv}))", properties.get()));
 }
 
@@ -187,16 +190,19 @@ void DbusMenuExporter::event(GVariant* parameters, GDBusMethodInvocation* invoca
 void DbusMenuExporter::eventGroup(GVariant* parameters, GDBusMethodInvocation* invocation) {
   VariantPointer events = adoptVariant(g_variant_get_child_value(parameters, 0));
   std::vector<std::int32_t> idErrors;
+  std::size_t unknownEvents = 0;
   Choices chosen;
   GVariantIter iter;
   g_variant_iter_init(&iter, events.get());
   gint32 id = 0;
   const gchar* eventId = nullptr;
   while (g_variant_iter_next(&iter, "(i&svu)", &id, &eventId, nullptr, nullptr)) {
-    if (!handleEvent(id, eventId, chosen)) idErrors.push_back(id);
+    if (handleEvent(id, eventId, chosen)) continue;
+    ++unknownEvents;
+    addIdError(idErrors, id);
   }
   // As the protocol asks: an error only when every event named an unknown id.
-  if (!idErrors.empty() && idErrors.size() == g_variant_n_children(events.get())) {
+  if (unknownEvents > 0 && unknownEvents == g_variant_n_children(events.get())) {
     return returnUnknownId(invocation, idErrors.front());
   }
   g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai)", idArray(idErrors)));
@@ -218,7 +224,13 @@ void DbusMenuExporter::aboutToShowGroup(GVariant* parameters, GDBusMethodInvocat
   VariantPointer ids = adoptVariant(g_variant_get_child_value(parameters, 0));
   std::vector<std::int32_t> shown;
   std::vector<std::int32_t> idErrors;
-  for (std::int32_t id : idList(ids.get())) (isShown(id) ? shown : idErrors).push_back(id);
+  for (std::int32_t id : idList(ids.get())) {
+    if (!isShown(id)) {
+      addIdError(idErrors, id);
+    } else if (std::find(shown.begin(), shown.end(), id) == shown.end()) {
+      shown.push_back(id);
+    }
+  }
   const bool changed = !shown.empty() && announcePending();
   g_dbus_method_invocation_return_value(
       invocation, g_variant_new("(@ai@ai)", idArray(changed ? shown : std::vector<std::int32_t>{}), idArray(idErrors)));
@@ -227,34 +239,38 @@ void DbusMenuExporter::aboutToShowGroup(GVariant* parameters, GDBusMethodInvocat
 bool DbusMenuExporter::handleEvent(std::int32_t id, const char* eventId, Choices& chosen) {
   if (!isShown(id)) return false;
   if (std::string_view(eventId) != names::kEventClicked) return true;
-  // The entry the host was shown, even if the model has moved on since.
+  // The entry the host was shown, even if the model has moved on since;
+  // once however often one group clicks it.
   for (std::size_t row = 0; row < shownEntries_.size(); ++row) {
     // shownItems_[0] is the root.
-    if (shownEntries_[row] && shownItems_[row + 1].id == id) chosen.push_back(shownEntries_[row]);
+    const auto& entry = shownEntries_[row];
+    if (!entry || !entry->hasAction() || shownItems_[row + 1].id != id) continue;
+    if (std::find(chosen.begin(), chosen.end(), entry) == chosen.end()) chosen.push_back(entry);
   }
   return true;
 }
 
-namespace {
-
-// The choices of one reply, waiting for it to be sent.
-struct ChoicesAwaitingReply {
-  DbusMenuExporter* exporter;
-  std::vector<std::shared_ptr<MenuEntry>> chosen;
-};
-
-}  // namespace
-
 void DbusMenuExporter::chooseOnceRepliesAreSent(Choices chosen) {
   if (chosen.empty()) return;
-  // Quit ends the process: the host's click must have its reply by then,
-  // or the host sees an error for a click that worked.
-  g_dbus_connection_flush(connection_.get(), flushCancellable_.get(), onRepliesSent,
-                          new ChoicesAwaitingReply{this, std::move(chosen)});
+  // Quit ends the process: the host's click should have its reply by then,
+  // or the host sees an error for a click that worked. But a peer that
+  // floods the bus can hold the replies up for minutes, so the wait is
+  // short.
+  ++choicesMade_;
+  for (auto& entry : chosen) awaitingReplies_.push_back({std::move(entry), choicesMade_});
+  if (!flushing_) flushReplies();
+  if (!replyDeadline_) {
+    replyDeadline_ = attachSource(g_timeout_source_new(kReplyWaitMilliseconds), context_.get(), onReplyDeadline, this);
+  }
 }
 
-void DbusMenuExporter::onRepliesSent(GObject* connection, GAsyncResult* result, gpointer awaiting) {
-  std::unique_ptr<ChoicesAwaitingReply> choices(static_cast<ChoicesAwaitingReply*>(awaiting));
+void DbusMenuExporter::flushReplies() {
+  flushing_ = true;
+  flushCovers_ = choicesMade_;
+  g_dbus_connection_flush(connection_.get(), flushCancellable_.get(), onRepliesSent, this);
+}
+
+void DbusMenuExporter::onRepliesSent(GObject* connection, GAsyncResult* result, gpointer exporter) {
   GError* error = nullptr;
   // A bus that cannot take the replies is the bus going away, which its
   // owner reports; the choices run all the same.
@@ -262,13 +278,30 @@ void DbusMenuExporter::onRepliesSent(GObject* connection, GAsyncResult* result, 
   ErrorPointer failure(error);
   // Cancelled: the exporter is gone.
   if (failure && g_error_matches(failure.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
-  DbusMenuExporter* self = choices->exporter;
-  for (auto& entry : choices->chosen) self->readyChoices_.push_back(std::move(entry));
+  auto* self = static_cast<DbusMenuExporter*>(exporter);
+  self->flushing_ = false;
+  self->releaseChoices(self->flushCovers_);
+  if (!self->awaitingReplies_.empty()) self->flushReplies();
+}
+
+gboolean DbusMenuExporter::onReplyDeadline(gpointer exporter) {
+  auto* self = static_cast<DbusMenuExporter*>(exporter);
+  self->replyDeadline_.reset();
+  self->releaseChoices(self->choicesMade_);
+  return G_SOURCE_REMOVE;
+}
+
+void DbusMenuExporter::releaseChoices(std::uint64_t upTo) {
+  while (!awaitingReplies_.empty() && awaitingReplies_.front().madeAt <= upTo) {
+    readyChoices_.push_back(std::move(awaitingReplies_.front().entry));
+    awaitingReplies_.pop_front();
+  }
+  if (awaitingReplies_.empty()) replyDeadline_.reset();
   // On the main loop of its own, not inside a D-Bus callback: an action may
   // replace this very menu.
-  if (self->choiceIdle_) return;
-  self->choiceIdle_ = attachSource(g_idle_source_new(), self->context_.get(), onChoiceIdle, self);
-  g_source_set_name(self->choiceIdle_.get(), kChoiceSourceName);
+  if (readyChoices_.empty() || choiceIdle_) return;
+  choiceIdle_ = attachSource(g_idle_source_new(), context_.get(), onChoiceIdle, this);
+  g_source_set_name(choiceIdle_.get(), kChoiceSourceName);
 }
 
 gboolean DbusMenuExporter::onChoiceIdle(gpointer exporter) {

@@ -34,6 +34,8 @@ class DbusMenuExporter {
  public:
   // The name of the main-loop source that runs chosen entries' actions.
   static constexpr char kChoiceSourceName[] = "quillbar menu choice";
+  // How long a chosen entry waits for the replies sent before it.
+  static constexpr guint kReplyWaitMilliseconds = 100;
 
   // A failure to export is said once on standard error; the exporter then
   // serves nothing.
@@ -59,6 +61,7 @@ class DbusMenuExporter {
   static const std::map<std::string_view, MethodHandler>& methodHandlers();
   static gboolean onAnnounceIdle(gpointer exporter);
   static void onRepliesSent(GObject* connection, GAsyncResult* result, gpointer exporter);
+  static gboolean onReplyDeadline(gpointer exporter);
   static gboolean onChoiceIdle(gpointer exporter);
 
   void getLayout(GVariant* parameters, GDBusMethodInvocation* invocation);
@@ -82,8 +85,11 @@ class DbusMenuExporter {
   bool announcePending();
   void emitSignal(const char* name, GVariant* arguments);
   // Runs the chosen entries' actions once the replies sent so far are on
-  // their way, on the main loop.
+  // their way, or after kReplyWaitMilliseconds, on the main loop.
   void chooseOnceRepliesAreSent(Choices chosen);
+  void flushReplies();
+  // Makes the choices made up to this count ready to run.
+  void releaseChoices(std::uint64_t upTo);
   void runChoices();
 
   ObjectPointer<GDBusConnection> connection_;
@@ -98,6 +104,18 @@ class DbusMenuExporter {
   std::uint32_t revision_ = 0;
   OwnedGlibSource announceIdle_;
   ObjectPointer<GCancellable> flushCancellable_{g_cancellable_new()};
+  // Chosen entries waiting for the replies sent before them, each with the
+  // count of choices made when it was made.
+  struct AwaitingChoice {
+    std::shared_ptr<MenuEntry> entry;
+    std::uint64_t madeAt;
+  };
+  std::deque<AwaitingChoice> awaitingReplies_;
+  std::uint64_t choicesMade_ = 0;
+  // While a flush is under way: the count of choices it covers.
+  bool flushing_ = false;
+  std::uint64_t flushCovers_ = 0;
+  OwnedGlibSource replyDeadline_;
   std::deque<std::shared_ptr<MenuEntry>> readyChoices_;
   OwnedGlibSource choiceIdle_;
   // Last, so that it is on the bus only while the rest is there.

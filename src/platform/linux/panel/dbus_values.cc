@@ -84,12 +84,11 @@ MenuItemProperties rowProperties(const MenuRow& row) {
   return {{menu_names::kItemLabel, dbusmenuLabel(title)}};
 }
 
-// The properties named, or all of them when names is empty.
-MenuItemProperties filterProperties(const MenuItemProperties& properties, const std::vector<std::string>& names) {
-  if (names.empty()) return properties;
+MenuItemProperties filterProperties(const MenuItemProperties& properties, const MenuPropertySelection& selection) {
+  if (selection.all) return properties;
   MenuItemProperties kept;
-  for (const std::string& name : names) {
-    if (auto found = properties.find(name); found != properties.end()) kept.insert(*found);
+  for (const auto& property : properties) {
+    if (selection.wants(property.first)) kept.insert(property);
   }
   return kept;
 }
@@ -104,13 +103,13 @@ VariantPointer menuPropertiesVariant(const MenuItemProperties& properties) {
 }
 
 GVariant* layoutNode(const MenuItem& item, const std::vector<const MenuItem*>& children,
-                     const std::vector<std::string>& propertyNames) {
+                     const MenuPropertySelection& selection) {
   GVariantBuilder childVariants;
   g_variant_builder_init(&childVariants, G_VARIANT_TYPE("av"));
   for (const MenuItem* child : children) {
-    g_variant_builder_add(&childVariants, "v", layoutNode(*child, {}, propertyNames));
+    g_variant_builder_add(&childVariants, "v", layoutNode(*child, {}, selection));
   }
-  VariantPointer properties = menuPropertiesVariant(filterProperties(item.properties, propertyNames));
+  VariantPointer properties = menuPropertiesVariant(filterProperties(item.properties, selection));
   return g_variant_new("(i@a{sv}av)", item.id, properties.get(), &childVariants);
 }
 
@@ -179,6 +178,15 @@ VariantPointer statusItemProperty(std::string_view name, const StatusItemState& 
   return adoptVariant(found->second(state));
 }
 
+VariantPointer statusItemProperties(const StatusItemState& state) {
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+  for (const auto& [name, function] : propertyFunctions()) {
+    g_variant_builder_add(&builder, "{sv}", std::string(name).c_str(), function(state));
+  }
+  return adoptVariant(g_variant_builder_end(&builder));
+}
+
 std::string statusItemTitle(const StatusItemState& state) {
   return dbusText(state.text.value_or(status_item_identity::kId));
 }
@@ -238,8 +246,22 @@ GVariant* menuPropertyValueVariant(const MenuPropertyValue& value) {
   return g_variant_new_string(std::get<std::string>(value).c_str());
 }
 
+MenuPropertySelection menuPropertySelection(GVariant* names) {
+  MenuPropertySelection selection;
+  GVariantIter iter;
+  g_variant_iter_init(&iter, names);
+  const gchar* name = nullptr;
+  while (g_variant_iter_next(&iter, "&s", &name)) {
+    selection.all = false;
+    if (propertyDefaults().contains(name)) selection.names.emplace(name);
+    // Every name an item can hold is in: the rest cannot add to it.
+    if (selection.names.size() == propertyDefaults().size()) return MenuPropertySelection{};
+  }
+  return selection;
+}
+
 VariantPointer menuLayoutVariant(const std::vector<MenuItem>& items, std::int32_t parentId, std::int32_t recursionDepth,
-                                 const std::vector<std::string>& propertyNames) {
+                                 const MenuPropertySelection& selection) {
   const MenuItem* parent = findMenuItem(items, parentId);
   if (parent == nullptr) return nullptr;
   // Rows have no submenus, so only the root has children.
@@ -249,22 +271,25 @@ VariantPointer menuLayoutVariant(const std::vector<MenuItem>& items, std::int32_
       if (item.id != kRootMenuItemId) children.push_back(&item);
     }
   }
-  return adoptVariant(layoutNode(*parent, children, propertyNames));
+  return adoptVariant(layoutNode(*parent, children, selection));
 }
 
-VariantPointer groupPropertiesVariant(const std::vector<MenuItem>& items, const std::vector<std::int32_t>& ids,
-                                      const std::vector<std::string>& propertyNames) {
+VariantPointer groupPropertiesVariant(const std::vector<MenuItem>& items, std::span<const std::int32_t> ids,
+                                      const MenuPropertySelection& selection) {
   std::vector<const MenuItem*> wanted;
   if (ids.empty()) {
     for (const MenuItem& item : items) wanted.push_back(&item);
   }
   for (std::int32_t id : ids) {
-    if (const MenuItem* item = findMenuItem(items, id)) wanted.push_back(item);
+    // Every item is in already: the rest of the ids cannot add one.
+    if (wanted.size() == items.size()) break;
+    const MenuItem* item = findMenuItem(items, id);
+    if (item != nullptr && std::find(wanted.begin(), wanted.end(), item) == wanted.end()) wanted.push_back(item);
   }
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE("a(ia{sv})"));
   for (const MenuItem* item : wanted) {
-    VariantPointer properties = menuPropertiesVariant(filterProperties(item->properties, propertyNames));
+    VariantPointer properties = menuPropertiesVariant(filterProperties(item->properties, selection));
     g_variant_builder_add(&builder, "(i@a{sv})", item->id, properties.get());
   }
   return adoptVariant(g_variant_builder_end(&builder));

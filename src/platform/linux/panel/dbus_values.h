@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -56,6 +58,9 @@ inline constexpr char kLabelGuide[] = "Quillar: $00,000.00";
 // The value of one org.kde.StatusNotifierItem property; null for a name the
 // item does not have.
 VariantPointer statusItemProperty(std::string_view name, const StatusItemState& state);
+
+// Every property of the item, as Properties.GetAll answers: an a{sv}.
+VariantPointer statusItemProperties(const StatusItemState& state);
 
 // The Title and the tooltip's title: the text, or the program's name before any.
 std::string statusItemTitle(const StatusItemState& state);
@@ -115,16 +120,32 @@ std::optional<MenuPropertyValue> propertyValue(const MenuItem& item, const std::
 // A property's value as a variant (floating).
 GVariant* menuPropertyValueVariant(const MenuPropertyValue& value);
 
-// GetLayout's (ia{sv}av) below parentId, down recursionDepth levels (-1: all,
-// 0: the parent alone), each item with the properties named (empty: all).
-// Null when no item has parentId.
-VariantPointer menuLayoutVariant(const std::vector<MenuItem>& items, std::int32_t parentId, std::int32_t recursionDepth,
-                                 const std::vector<std::string>& propertyNames);
+// The properties a caller asked for by name (no names: all of them). Only
+// the names an item here can hold are kept, so that what a caller sends
+// never costs more than the menu holds.
+struct MenuPropertySelection {
+  bool all = true;
+  std::set<std::string, std::less<>> names;
 
-// GetGroupProperties' a(ia{sv}) for the ids (empty: every item); ids no item
-// has are left out, as menu clients expect.
-VariantPointer groupPropertiesVariant(const std::vector<MenuItem>& items, const std::vector<std::int32_t>& ids,
-                                      const std::vector<std::string>& propertyNames);
+  bool wants(std::string_view name) const { return all || names.contains(name); }
+};
+
+// The selection for an "as" of names, read one by one in place: a caller
+// may send millions.
+MenuPropertySelection menuPropertySelection(GVariant* names);
+
+// GetLayout's (ia{sv}av) below parentId, down recursionDepth levels (-1: all,
+// 0: the parent alone), each item with the properties selected. Null when no
+// item has parentId.
+VariantPointer menuLayoutVariant(const std::vector<MenuItem>& items, std::int32_t parentId, std::int32_t recursionDepth,
+                                 const MenuPropertySelection& selection = {});
+
+// GetGroupProperties' a(ia{sv}) for the ids (empty: every item), each item
+// once, in the order first asked; ids no item has are left out, as menu
+// clients expect. The reply is never longer than the menu, however many
+// ids come.
+VariantPointer groupPropertiesVariant(const std::vector<MenuItem>& items, std::span<const std::int32_t> ids,
+                                      const MenuPropertySelection& selection = {});
 
 // The (a(ia{sv})a(ias)) arguments of ItemsPropertiesUpdated for the items
 // that are in both lists with different properties: what was set or changed,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string_view>
 #include <utility>
 
 #include "platform/linux/panel/dbus_names.h"
@@ -35,7 +36,9 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, std::string 
       busName_(nextItemBusName()),
       state_{std::nullopt, iconThemePath, coinPixmaps()},
       menuExporter_(connection, std::move(iconThemePath)) {
-  static const GDBusInterfaceVTable kVtable{onMethodCall, onGetProperty, nullptr, {}};
+  // No get_property: GDBus then hands Properties' Get and GetAll to
+  // onMethodCall, which answers both from one cached value.
+  static const GDBusInterfaceVTable kVtable{onMethodCall, nullptr, nullptr, {}};
   Result<ExportedObject> exported = ExportedObject::create(connection, item_names::kObjectPath,
                                                            org_kde_status_notifier_item_interface, &kVtable, this);
   if (!exported) {
@@ -75,6 +78,7 @@ void StatusNotifierItem::setText(std::string text) {
   state_.text = std::move(text);
   std::vector<const char*> changed = changedTextProperties(before, state_);
   if (changed.empty()) return;
+  allProperties_.reset();
   // Label hosts update the label only on XAyatanaNewLabel; the others show
   // the text as Title and ToolTip.
   if (contains(changed, item_names::kPropertyLabel)) {
@@ -106,22 +110,40 @@ void StatusNotifierItem::emitPropertiesChanged(const std::vector<const char*>& n
                                 g_variant_new("(sa{sv}as)", item_names::kInterface, &changed, nullptr), nullptr);
 }
 
-void StatusNotifierItem::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                                      GVariant*, GDBusMethodInvocation* invocation, gpointer) {
+void StatusNotifierItem::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* interfaceName,
+                                      const gchar* methodName, GVariant* parameters, GDBusMethodInvocation* invocation,
+                                      gpointer item) {
+  if (std::string_view(interfaceName) == dbus_names::freedesktop::kPropertiesInterface) {
+    static_cast<StatusNotifierItem*>(item)->answerPropertyCall(methodName, parameters, invocation);
+    return;
+  }
   // ContextMenu, SecondaryActivate and Scroll: the menu is all there is, and
   // hosts open it themselves.
   g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
-GVariant* StatusNotifierItem::onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                            const gchar* propertyName, GError** error, gpointer item) {
-  const auto* self = static_cast<const StatusNotifierItem*>(item);
-  VariantPointer value = statusItemProperty(propertyName, self->state_);
-  if (!value) {
-    g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", propertyName);
-    return nullptr;
+void StatusNotifierItem::answerPropertyCall(const gchar* methodName, GVariant* parameters,
+                                            GDBusMethodInvocation* invocation) {
+  // GDBus has checked the interface, and for Get that the property exists;
+  // Set never comes, as every property is read-only.
+  if (std::string_view(methodName) == dbus_names::freedesktop::kMethodGetAll) {
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a{sv})", allProperties()));
+    return;
   }
-  return value.release();
+  const gchar* name = nullptr;
+  g_variant_get(parameters, "(&s&s)", nullptr, &name);
+  VariantPointer value = adoptVariant(g_variant_lookup_value(allProperties(), name, nullptr));
+  if (!value) {
+    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s",
+                                          name);
+    return;
+  }
+  g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value.get()));
+}
+
+GVariant* StatusNotifierItem::allProperties() {
+  if (!allProperties_) allProperties_ = statusItemProperties(state_);
+  return allProperties_.get();
 }
 
 }  // namespace quillbar::platform::linux_desktop

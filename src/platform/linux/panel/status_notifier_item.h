@@ -43,9 +43,12 @@ class StatusNotifierItem final : public StatusItem {
   static void onMethodCall(GDBusConnection* connection, const gchar* sender, const gchar* objectPath,
                            const gchar* interfaceName, const gchar* methodName, GVariant* parameters,
                            GDBusMethodInvocation* invocation, gpointer item);
-  static GVariant* onGetProperty(GDBusConnection* connection, const gchar* sender, const gchar* objectPath,
-                                 const gchar* interfaceName, const gchar* propertyName, GError** error, gpointer item);
 
+  // Properties.Get and GetAll, answered from allProperties().
+  void answerPropertyCall(const gchar* methodName, GVariant* parameters, GDBusMethodInvocation* invocation);
+  // Every property, made once for each state: a flood of GetAll costs
+  // a reference each, not the values made anew.
+  GVariant* allProperties();
   // Calls a method of the bus itself, answer unread.
   void callBus(const char* method, GVariant* arguments);
   void emitItemSignal(const char* name, GVariant* arguments);
@@ -54,6 +57,7 @@ class StatusNotifierItem final : public StatusItem {
   ObjectPointer<GDBusConnection> connection_;
   std::string busName_;
   StatusItemState state_;
+  VariantPointer allProperties_;
   DbusMenuExporter menuExporter_;
   std::optional<ExportedObject> exported_;
   std::optional<WatcherRegistration> watcherRegistration_;

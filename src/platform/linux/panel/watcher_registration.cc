@@ -1,6 +1,7 @@
 #include "platform/linux/panel/watcher_registration.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "platform/linux/panel/dbus_names.h"
@@ -17,6 +18,18 @@ constexpr char kWaitingForPanel[] =
     "waiting for a panel that shows status items (GNOME Shell, for one, needs its AppIndicator extension)";
 
 bool isCancelled(const GError* error) { return g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED); }
+
+// Whether an "as" holds name, read in place: the list comes from another
+// program and may be long.
+bool listHolds(GVariant* names, const char* name) {
+  GVariantIter iter;
+  g_variant_iter_init(&iter, names);
+  const gchar* listed = nullptr;
+  while (g_variant_iter_next(&iter, "&s", &listed)) {
+    if (std::string_view(listed) == name) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -77,6 +90,8 @@ void WatcherRegistration::forgetWatcher() {
   reregistrationSource_.reset();
   watcherOwner_.clear();
   registering_ = false;
+  readingList_ = false;
+  listReadAgain_ = false;
   registeredAt_ = 0;
   reregistrations_ = 0;
   toldRefused_ = false;
@@ -111,6 +126,8 @@ void WatcherRegistration::onRegisterReply(GObject* connection, GAsyncResult* res
 
 void WatcherRegistration::onItemUnregistered(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
                                              GVariant* parameters, gpointer registration) {
+  // Any owner of the watcher's name can send it, with any arguments.
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)"))) return;
   auto* self = static_cast<WatcherRegistration*>(registration);
   const gchar* entry = nullptr;
   g_variant_get(parameters, "(&s)", &entry);
@@ -119,19 +136,24 @@ void WatcherRegistration::onItemUnregistered(GDBusConnection*, const gchar*, con
 
 void WatcherRegistration::onWatcherPropertiesChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                                                      const gchar*, GVariant* parameters, gpointer registration) {
+  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sa{sv}as)"))) return;
   auto* self = static_cast<WatcherRegistration*>(registration);
   VariantPointer changed = adoptVariant(g_variant_get_child_value(parameters, 1));
   VariantPointer invalidated = adoptVariant(g_variant_get_child_value(parameters, 2));
   VariantPointer entries = adoptVariant(
       g_variant_lookup_value(changed.get(), watcher::kPropertyRegisteredItems, G_VARIANT_TYPE_STRING_ARRAY));
   if (entries) return self->checkListed(entries.get());
-  const gchar** names = g_variant_get_strv(invalidated.get(), nullptr);
-  const bool listInvalidated = g_strv_contains(names, watcher::kPropertyRegisteredItems);
-  g_free(names);
-  if (listInvalidated) self->readRegisteredItems();
+  if (listHolds(invalidated.get(), watcher::kPropertyRegisteredItems)) self->readRegisteredItems();
 }
 
 void WatcherRegistration::readRegisteredItems() {
+  // A watcher that keeps invalidating the list gets one read at a time,
+  // and one more after it for what changed meanwhile.
+  if (readingList_) {
+    listReadAgain_ = true;
+    return;
+  }
+  readingList_ = true;
   g_dbus_connection_call(
       connection_.get(), watcherOwner_.c_str(), watcher::kObjectPath, freedesktop::kPropertiesInterface,
       freedesktop::kMethodGet, g_variant_new("(ss)", watcher::kInterface, watcher::kPropertyRegisteredItems),
@@ -142,12 +164,16 @@ void WatcherRegistration::onRegisteredItemsReply(GObject* connection, GAsyncResu
   GError* error = nullptr;
   VariantPointer reply = adoptVariant(g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error));
   ErrorPointer failure(error);
+  if (failure && isCancelled(failure.get())) return;
+  auto* self = static_cast<WatcherRegistration*>(registration);
+  self->readingList_ = false;
+  if (std::exchange(self->listReadAgain_, false)) self->readRegisteredItems();
   // A watcher that cannot list its items tells nothing about this one.
   if (!reply) return;
   VariantPointer entries = adoptVariant(g_variant_get_child_value(reply.get(), 0));
   VariantPointer list = adoptVariant(g_variant_get_variant(entries.get()));
   if (!g_variant_is_of_type(list.get(), G_VARIANT_TYPE_STRING_ARRAY)) return;
-  static_cast<WatcherRegistration*>(registration)->checkListed(list.get());
+  self->checkListed(list.get());
 }
 
 void WatcherRegistration::checkListed(GVariant* entries) {

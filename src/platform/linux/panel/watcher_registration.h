@@ -77,6 +77,8 @@ class WatcherRegistration {
   ObjectPointer<GCancellable> cancellable_;
   std::vector<guint> subscriptions_;
   bool registering_ = false;
+  bool readingList_ = false;
+  bool listReadAgain_ = false;
   std::int64_t registeredAt_ = 0;  // g_get_monotonic_time() of the last success
   int reregistrations_ = 0;
   OwnedGlibSource reregistrationSource_;
