@@ -18,6 +18,7 @@
 #include "platform/linux/confinement/confine_process.h"
 #include "platform/linux/confinement/default_confinement_policy.h"
 #include "platform/linux/console_output.h"
+#include "platform/linux/glib_slice_setting.h"
 #include "platform/linux/glib_timers.h"
 #include "platform/linux/icu_text_formatting.h"
 #include "platform/linux/main_loop_application.h"
@@ -146,6 +147,11 @@ using ProgramInitializer = void (*)(int, char**, char**);
 void holdTerminationSignalsFirst(int, char**, char**) { MainLoopApplication::holdTerminationSignals(); }
 [[gnu::used, gnu::section(".preinit_array")]] ProgramInitializer holdTerminationSignalsEntry =
     holdTerminationSignalsFirst;
+
+// GLib fixes its allocator in its constructor: what bus peers send must not leave
+// the panel item holding memory for good.
+void turnGlibSliceOffFirst(int, char**, char**) { turnGlibSliceOffBeforeGlibLoads(); }
+[[gnu::used, gnu::section(".preinit_array")]] ProgramInitializer turnGlibSliceOffEntry = turnGlibSliceOffFirst;
 
 }  // namespace
 

@@ -176,15 +176,21 @@ std::vector<PanelClient::Row> PanelClient::rows() {
   return rows;
 }
 
-bool PanelClient::click(const std::string& title) {
-  std::optional<int> id;
+std::optional<int> PanelClient::rowId(const std::string& title) {
   for (const Row& row : rows()) {
-    if (row.label == title && !id) id = row.id;
+    if (row.label == title) return row.id;
   }
-  if (!id) return false;
-  GVariant* answer =
-      call(menu::kObjectPath, menu::kInterface, menu::kMethodEvent,
-           g_variant_new("(isvu)", *id, "clicked", g_variant_new_int32(0), 0u), "()", std::chrono::seconds(2));
+  return std::nullopt;
+}
+
+bool PanelClient::click(const std::string& title) {
+  std::optional<int> id = rowId(title);
+  return id && clickRow(*id);
+}
+
+bool PanelClient::clickRow(int id, std::chrono::milliseconds timeout) {
+  GVariant* answer = call(menu::kObjectPath, menu::kInterface, menu::kMethodEvent,
+                          g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u), "()", timeout);
   if (answer == nullptr) return false;
   g_variant_unref(answer);
   return true;

@@ -37,8 +37,12 @@ class PanelClient {
   };
   // The menu's top-level rows, read with GetLayout.
   std::vector<Row> rows();
+  // The dbusmenu id of the first top-level row with this label.
+  std::optional<int> rowId(const std::string& title);
   // Clicks the first top-level row with this label through the menu's Event.
   bool click(const std::string& title);
+  // Clicks the row with this id; false when no answer came in time.
+  bool clickRow(int id, std::chrono::milliseconds timeout = std::chrono::seconds(2));
   // The items the real watcher lists.
   std::vector<std::string> registeredItems();
 

@@ -41,6 +41,18 @@ void returnUnknownId(GDBusMethodInvocation* invocation, std::int32_t id) {
                                              ("no menu item has id " + std::to_string(id)).c_str());
 }
 
+VariantPointer menuOwnProperties(const std::string& iconThemePath) {
+  const gchar* paths[] = {iconThemePath.c_str(), nullptr};
+  GVariantBuilder builder;
+  g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&builder, "{sv}", names::kPropertyVersion, g_variant_new_uint32(kDbusmenuVersion));
+  g_variant_builder_add(&builder, "{sv}", names::kPropertyTextDirection, g_variant_new_string("ltr"));
+  g_variant_builder_add(&builder, "{sv}", names::kPropertyStatus, g_variant_new_string("normal"));
+  g_variant_builder_add(&builder, "{sv}", names::kPropertyIconThemePath,
+                        g_variant_new_strv(paths, iconThemePath.empty() ? 0 : 1));
+  return adoptVariant(g_variant_builder_end(&builder));
+}
+
 std::shared_ptr<MenuEntry> entryOf(const MenuRow& row) {
   const auto* entry = std::get_if<std::shared_ptr<MenuEntry>>(&row);
   return entry != nullptr ? *entry : nullptr;
@@ -50,7 +62,10 @@ std::shared_ptr<MenuEntry> entryOf(const MenuRow& row) {
 
 DbusMenuExporter::DbusMenuExporter(GDBusConnection* connection, std::string iconThemePath)
     : connection_(G_DBUS_CONNECTION(g_object_ref(connection))), iconThemePath_(std::move(iconThemePath)) {
-  static const GDBusInterfaceVTable kVtable{onMethodCall, onGetProperty, nullptr, {}};
+  properties_ = menuOwnProperties(iconThemePath_);
+  // No get_property: GDBus then hands Properties' Get and GetAll to
+  // onMethodCall, where they count against the caller's reply budget.
+  static const GDBusInterfaceVTable kVtable{onMethodCall, nullptr, nullptr, {}};
   Result<ExportedObject> exported =
       ExportedObject::create(connection, names::kObjectPath, com_canonical_dbusmenu_interface, &kVtable, this);
   if (exported) {
@@ -112,29 +127,48 @@ void DbusMenuExporter::emitSignal(const char* name, GVariant* arguments) {
 
 bool DbusMenuExporter::isShown(std::int32_t id) const { return findMenuItem(shownItems_, id) != nullptr; }
 
-void DbusMenuExporter::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* methodName,
-                                    GVariant* parameters, GDBusMethodInvocation* invocation, gpointer exporter) {
+void DbusMenuExporter::onMethodCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar* interfaceName,
+                                    const gchar* methodName, GVariant* parameters, GDBusMethodInvocation* invocation,
+                                    gpointer exporter) {
+  auto* self = static_cast<DbusMenuExporter*>(exporter);
+  if (!self->replyBudget_.admits(sender)) {
+    g_object_unref(invocation);
+    return;
+  }
+  self->answer(interfaceName, methodName, parameters, invocation);
+  self->replyBudget_.replied(sender);
+  self->heapTrim_.callHandled();
+}
+
+void DbusMenuExporter::answer(const gchar* interfaceName, const gchar* methodName, GVariant* parameters,
+                              GDBusMethodInvocation* invocation) {
+  if (std::string_view(interfaceName) == dbus_names::freedesktop::kPropertiesInterface) {
+    return answerPropertyCall(methodName, parameters, invocation);
+  }
   auto handler = methodHandlers().find(methodName);
   if (handler == methodHandlers().end()) {
     g_dbus_method_invocation_return_dbus_error(invocation, dbus_names::freedesktop::kErrorUnknownMethod, methodName);
     return;
   }
-  (static_cast<DbusMenuExporter*>(exporter)->*(handler->second))(parameters, invocation);
+  (this->*(handler->second))(parameters, invocation);
 }
 
-GVariant* DbusMenuExporter::onGetProperty(GDBusConnection*, const gchar*, const gchar*, const gchar*,
-                                          const gchar* propertyName, GError** error, gpointer exporter) {
-  auto* self = static_cast<DbusMenuExporter*>(exporter);
-  std::string_view name = propertyName;
-  if (name == names::kPropertyVersion) return g_variant_new_uint32(kDbusmenuVersion);
-  if (name == names::kPropertyTextDirection) return g_variant_new_string("ltr");
-  if (name == names::kPropertyStatus) return g_variant_new_string("normal");
-  if (name == names::kPropertyIconThemePath) {
-    const gchar* paths[] = {self->iconThemePath_.c_str(), nullptr};
-    return g_variant_new_strv(paths, self->iconThemePath_.empty() ? 0 : 1);
+void DbusMenuExporter::answerPropertyCall(const gchar* methodName, GVariant* parameters,
+                                          GDBusMethodInvocation* invocation) {
+  // GDBus has checked the interface, and for Get that the property exists.
+  if (std::string_view(methodName) == dbus_names::freedesktop::kMethodGetAll) {
+    g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a{sv})", properties_.get()));
+    return;
   }
-  g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s", propertyName);
-  return nullptr;
+  const gchar* name = nullptr;
+  g_variant_get(parameters, "(&s&s)", nullptr, &name);
+  VariantPointer value = adoptVariant(g_variant_lookup_value(properties_.get(), name, nullptr));
+  if (!value) {
+    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s",
+                                          name);
+    return;
+  }
+  g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value.get()));
 }
 
 void DbusMenuExporter::getLayout(GVariant* parameters, GDBusMethodInvocation* invocation) {

@@ -15,6 +15,8 @@
 #include "platform/linux/panel/dbus_values.h"
 #include "platform/linux/panel/exported_object.h"
 #include "platform/linux/panel/glib_pointers.h"
+#include "platform/linux/panel/heap_trim.h"
+#include "platform/linux/panel/reply_budget.h"
 #include "platform/menu.h"
 
 namespace quillbar::platform::linux_desktop {
@@ -35,7 +37,7 @@ class DbusMenuExporter {
   // The name of the main-loop source that runs chosen entries' actions.
   static constexpr char kChoiceSourceName[] = "quillbar menu choice";
   // How long a chosen entry waits for the replies sent before it.
-  static constexpr guint kReplyWaitMilliseconds = 100;
+  static constexpr guint kReplyWaitMilliseconds = 500;
 
   // A failure to export is said once on standard error; the exporter then
   // serves nothing.
@@ -55,15 +57,17 @@ class DbusMenuExporter {
   static void onMethodCall(GDBusConnection* connection, const gchar* sender, const gchar* objectPath,
                            const gchar* interfaceName, const gchar* methodName, GVariant* parameters,
                            GDBusMethodInvocation* invocation, gpointer exporter);
-  static GVariant* onGetProperty(GDBusConnection* connection, const gchar* sender, const gchar* objectPath,
-                                 const gchar* interfaceName, const gchar* propertyName, GError** error,
-                                 gpointer exporter);
   static const std::map<std::string_view, MethodHandler>& methodHandlers();
   static gboolean onAnnounceIdle(gpointer exporter);
   static void onRepliesSent(GObject* connection, GAsyncResult* result, gpointer exporter);
   static gboolean onReplyDeadline(gpointer exporter);
   static gboolean onChoiceIdle(gpointer exporter);
 
+  // Answers one call, exactly once.
+  void answer(const gchar* interfaceName, const gchar* methodName, GVariant* parameters,
+              GDBusMethodInvocation* invocation);
+  // Properties.Get and GetAll of the menu's own properties.
+  void answerPropertyCall(const gchar* methodName, GVariant* parameters, GDBusMethodInvocation* invocation);
   void getLayout(GVariant* parameters, GDBusMethodInvocation* invocation);
   void getGroupProperties(GVariant* parameters, GDBusMethodInvocation* invocation);
   void getProperty(GVariant* parameters, GDBusMethodInvocation* invocation);
@@ -95,6 +99,8 @@ class DbusMenuExporter {
   ObjectPointer<GDBusConnection> connection_;
   MainContextPointer context_ = threadDefaultContext();
   std::string iconThemePath_;
+  // The menu's own properties, which never change.
+  VariantPointer properties_;
   std::shared_ptr<Menu> menu_;
   // What hosts were last told: the root, then the rows, and the entry
   // behind each row (null for a separator).
@@ -117,6 +123,8 @@ class DbusMenuExporter {
   std::uint64_t flushCovers_ = 0;
   OwnedGlibSource replyDeadline_;
   std::deque<std::shared_ptr<MenuEntry>> readyChoices_;
+  HeapTrim heapTrim_{connection_.get()};
+  ReplyBudget replyBudget_{connection_.get()};
   OwnedGlibSource choiceIdle_;
   // Last, so that it is on the bus only while the rest is there.
   std::optional<ExportedObject> exported_;

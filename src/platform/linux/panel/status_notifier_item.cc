@@ -110,16 +110,23 @@ void StatusNotifierItem::emitPropertiesChanged(const std::vector<const char*>& n
                                 g_variant_new("(sa{sv}as)", item_names::kInterface, &changed, nullptr), nullptr);
 }
 
-void StatusNotifierItem::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* interfaceName,
+void StatusNotifierItem::onMethodCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar* interfaceName,
                                       const gchar* methodName, GVariant* parameters, GDBusMethodInvocation* invocation,
                                       gpointer item) {
-  if (std::string_view(interfaceName) == dbus_names::freedesktop::kPropertiesInterface) {
-    static_cast<StatusNotifierItem*>(item)->answerPropertyCall(methodName, parameters, invocation);
+  auto* self = static_cast<StatusNotifierItem*>(item);
+  if (!self->replyBudget_.admits(sender)) {
+    g_object_unref(invocation);
     return;
   }
-  // ContextMenu, SecondaryActivate and Scroll: the menu is all there is, and
-  // hosts open it themselves.
-  g_dbus_method_invocation_return_value(invocation, nullptr);
+  if (std::string_view(interfaceName) == dbus_names::freedesktop::kPropertiesInterface) {
+    self->answerPropertyCall(methodName, parameters, invocation);
+  } else {
+    // ContextMenu, SecondaryActivate and Scroll: the menu is all there is,
+    // and hosts open it themselves.
+    g_dbus_method_invocation_return_value(invocation, nullptr);
+  }
+  self->replyBudget_.replied(sender);
+  self->heapTrim_.callHandled();
 }
 
 void StatusNotifierItem::answerPropertyCall(const gchar* methodName, GVariant* parameters,

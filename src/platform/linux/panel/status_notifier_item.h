@@ -11,6 +11,8 @@
 #include "platform/linux/panel/dbus_values.h"
 #include "platform/linux/panel/exported_object.h"
 #include "platform/linux/panel/glib_pointers.h"
+#include "platform/linux/panel/heap_trim.h"
+#include "platform/linux/panel/reply_budget.h"
 #include "platform/linux/panel/watcher_registration.h"
 #include "platform/status_bar.h"
 
@@ -58,6 +60,8 @@ class StatusNotifierItem final : public StatusItem {
   std::string busName_;
   StatusItemState state_;
   VariantPointer allProperties_;
+  HeapTrim heapTrim_{connection_.get()};
+  ReplyBudget replyBudget_{connection_.get()};
   DbusMenuExporter menuExporter_;
   std::optional<ExportedObject> exported_;
   std::optional<WatcherRegistration> watcherRegistration_;

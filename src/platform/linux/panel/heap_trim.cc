@@ -1,0 +1,41 @@
+#include "platform/linux/panel/heap_trim.h"
+
+#include <malloc.h>
+
+namespace quillbar::platform::linux_desktop {
+
+namespace {
+constexpr guint kTrimDelaySeconds = 1;
+}  // namespace
+
+HeapTrim::HeapTrim(GDBusConnection* connection) : connection_(G_DBUS_CONNECTION(g_object_ref(connection))) {}
+
+HeapTrim::~HeapTrim() { g_cancellable_cancel(cancellable_.get()); }
+
+void HeapTrim::callHandled() {
+  if (trimDue_ || waitingForReplies_) return;
+  trimDue_ = attachSource(g_timeout_source_new_seconds(kTrimDelaySeconds), context_.get(), onTrimDue, this);
+  // After the calls, the timers and the fetch.
+  g_source_set_priority(trimDue_.get(), G_PRIORITY_LOW);
+}
+
+gboolean HeapTrim::onTrimDue(gpointer trim) {
+  auto* self = static_cast<HeapTrim*>(trim);
+  self->trimDue_.reset();
+  self->waitingForReplies_ = true;
+  g_dbus_connection_flush(self->connection_.get(), self->cancellable_.get(), onRepliesWritten, self);
+  return G_SOURCE_REMOVE;
+}
+
+void HeapTrim::onRepliesWritten(GObject* connection, GAsyncResult* result, gpointer trim) {
+  GError* error = nullptr;
+  g_dbus_connection_flush_finish(G_DBUS_CONNECTION(connection), result, &error);
+  ErrorPointer failure(error);
+  // Cancelled: the trim is gone. Any other failure is the bus going away,
+  // after which a trim is as welcome.
+  if (failure && g_error_matches(failure.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  static_cast<HeapTrim*>(trim)->waitingForReplies_ = false;
+  malloc_trim(0);
+}
+
+}  // namespace quillbar::platform::linux_desktop

@@ -1,0 +1,55 @@
+#include "platform/linux/panel/reply_budget.h"
+
+#include <string_view>
+#include <utility>
+
+namespace quillbar::platform::linux_desktop {
+namespace {
+
+using Counts = std::map<std::string, std::size_t, std::less<>>;
+
+std::size_t countOf(const Counts& counts, std::string_view sender) {
+  auto found = counts.find(sender);
+  return found == counts.end() ? 0 : found->second;
+}
+
+}  // namespace
+
+ReplyBudget::ReplyBudget(GDBusConnection* connection) : connection_(G_DBUS_CONNECTION(g_object_ref(connection))) {}
+
+ReplyBudget::~ReplyBudget() { g_cancellable_cancel(cancellable_.get()); }
+
+bool ReplyBudget::admits(const char* sender) const {
+  // A call on a connection that is not to a message bus has no sender: the
+  // one peer there is no neighbour.
+  if (sender == nullptr) return true;
+  return countOf(inFlush_, sender) + countOf(sinceFlush_, sender) < kMaxUnwritten;
+}
+
+void ReplyBudget::replied(const char* sender) {
+  if (sender == nullptr) return;
+  ++sinceFlush_[sender];
+  if (!flushing_) flush();
+}
+
+void ReplyBudget::flush() {
+  flushing_ = true;
+  inFlush_ = std::exchange(sinceFlush_, {});
+  g_dbus_connection_flush(connection_.get(), cancellable_.get(), onFlushed, this);
+}
+
+void ReplyBudget::onFlushed(GObject* connection, GAsyncResult* result, gpointer budget) {
+  GError* error = nullptr;
+  // A bus that cannot take the replies is going away, which its owner
+  // reports; its replies are gone either way.
+  g_dbus_connection_flush_finish(G_DBUS_CONNECTION(connection), result, &error);
+  ErrorPointer failure(error);
+  // Cancelled: the budget is gone.
+  if (failure && g_error_matches(failure.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+  auto* self = static_cast<ReplyBudget*>(budget);
+  self->flushing_ = false;
+  self->inFlush_.clear();
+  if (!self->sinceFlush_.empty()) self->flush();
+}
+
+}  // namespace quillbar::platform::linux_desktop

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/linux/panel/glib_pointers.h"
+
+namespace quillbar::testing {
+
+// A hostile neighbour on the bus: a few connections of its own that send
+// method calls to one peer as fast as the bus takes them, and never wait
+// for a reply (GDBus drops the replies unread).
+class BusFlood {
+ public:
+  BusFlood(const std::string& busAddress, int connections);
+  BusFlood(const BusFlood&) = delete;
+  BusFlood& operator=(const BusFlood&) = delete;
+
+  // Queues `count` calls with these parameters on every connection, each
+  // its own message; parameters is sunk if floating.
+  void send(const std::string& destination, const char* path, const char* interface, const char* method,
+            GVariant* parameters, int count);
+  // Returns once every call queued so far is written to the bus.
+  void flush();
+
+ private:
+  std::vector<platform::linux_desktop::ObjectPointer<GDBusConnection>> connections_;
+};
+
+// The resident and the peak resident memory of a process, in KiB, from
+// /proc/PID/status (VmRSS, VmHWM); zero when it cannot be read.
+struct ProcessMemory {
+  long residentKib = 0;
+  long peakResidentKib = 0;
+};
+ProcessMemory processMemory(int pid);
+
+}  // namespace quillbar::testing

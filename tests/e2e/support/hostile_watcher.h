@@ -1,0 +1,40 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/linux/panel/glib_pointers.h"
+
+namespace quillbar::testing {
+
+// A program on the bus that owns the panel's watcher name, as any program
+// may while no panel runs: it takes every registration and sends whatever
+// signals the test makes it send, typed as the test likes.
+class HostileWatcher {
+ public:
+  // Owns org.kde.StatusNotifierWatcher before it returns; throws
+  // std::runtime_error when it cannot.
+  explicit HostileWatcher(const std::string& busAddress);
+  ~HostileWatcher();
+  HostileWatcher(const HostileWatcher&) = delete;
+  HostileWatcher& operator=(const HostileWatcher&) = delete;
+
+  // Each registration as the watcher entry "<sender><path>".
+  const std::vector<std::string>& registrations() const { return registrations_; }
+  // Emits a signal from the watcher's object; parameters is sunk if floating.
+  void emit(const char* interfaceName, const char* signalName, GVariant* parameters);
+
+ private:
+  static void onMethodCall(GDBusConnection* connection, const gchar* sender, const gchar* objectPath,
+                           const gchar* interfaceName, const gchar* methodName, GVariant* parameters,
+                           GDBusMethodInvocation* invocation, gpointer watcher);
+
+  platform::linux_desktop::ObjectPointer<GDBusConnection> connection_;
+  GDBusNodeInfo* node_ = nullptr;
+  guint registration_ = 0;
+  std::vector<std::string> registrations_;
+};
+
+}  // namespace quillbar::testing
