@@ -20,9 +20,11 @@ namespace {
 using namespace std::chrono_literals;
 using platform::Menu;
 using platform::MenuEntry;
+using platform::linux_desktop::adoptVariant;
 using platform::linux_desktop::DbusMenuExporter;
 using platform::linux_desktop::MainContextPointer;
 using platform::linux_desktop::ObjectPointer;
+using platform::linux_desktop::VariantPointer;
 namespace names = platform::linux_desktop::dbus_names;
 namespace menu_names = names::dbusmenu;
 
@@ -394,6 +396,53 @@ TEST_F(DbusMenuExporterTest, AnswersTheOtherMenuMethodsAndProperties) {
         panel.property(exporterName, menu_names::kObjectPath, menu_names::kInterface, example.name);
     EXPECT_EQ(reply.ok() ? printed(reply.value.get()) : reply.errorName, example.expected) << example.name;
   }
+}
+
+// A caller that repeats itself gets the menu's worth back: one run of an
+// action however often one group clicks it, each item once, and no more
+// than a few unknown ids listed back.
+TEST_F(DbusMenuExporterTest, RepeatsInOneCallCostWhatTheMenuHolds) {
+  auto menu = std::make_shared<Menu>();
+  menu->addEntry(price);
+  menu->addEntry(quit);
+  showAndSettle(menu);
+  const std::int32_t priceId = idOf("0.00001 BTC");
+  const std::int32_t quitId = idOf("Quit");
+  GVariantBuilder clicks;
+  g_variant_builder_init(&clicks, G_VARIANT_TYPE("a(isvu)"));
+  std::vector<std::int32_t> ids;
+  for (int repeat = 0; repeat < 5000; ++repeat) {
+    g_variant_builder_add_value(&clicks, clicked(quitId));
+    g_variant_builder_add_value(&clicks, clicked(100000 + repeat % 1000));
+    ids.push_back(quitId);
+    ids.push_back(100000 + repeat % 1000);
+  }
+  auto idArray = [&ids] {
+    return g_variant_new_fixed_array(G_VARIANT_TYPE_INT32, ids.data(), ids.size(), sizeof(std::int32_t));
+  };
+  auto listed = [](GVariant* reply, std::size_t child) {
+    VariantPointer list = adoptVariant(g_variant_get_child_value(reply, child));
+    return g_variant_n_children(list.get());
+  };
+
+  TestBusClient::Reply group = callMenu(menu_names::kMethodEventGroup, g_variant_new("(a(isvu))", &clicks));
+  ASSERT_TRUE(group.ok()) << group.errorMessage;
+  EXPECT_EQ(listed(group.value.get(), 0), 32u) << "unknown ids told back";
+  // Choices run in order: once this click's has run, any repeats of the
+  // group's would have too.
+  ASSERT_TRUE(callMenu(menu_names::kMethodEvent, clicked(quitId)).ok());
+  ASSERT_TRUE(runMainLoopUntil([&] { return chosen >= 2; }));
+  EXPECT_EQ(chosen, 2) << "the group's clicks on Quit ran more than once";
+
+  TestBusClient::Reply shown = callMenu(menu_names::kMethodAboutToShowGroup, g_variant_new("(@ai)", idArray()));
+  ASSERT_TRUE(shown.ok()) << shown.errorMessage;
+  EXPECT_EQ(listed(shown.value.get(), 1), 32u) << "unknown ids told back";
+
+  std::fill(ids.begin(), ids.end(), priceId);
+  TestBusClient::Reply properties = callMenu(menu_names::kMethodGetGroupProperties,
+                                             g_variant_new("(@ai@as)", idArray(), g_variant_new_strv(nullptr, 0)));
+  ASSERT_TRUE(properties.ok()) << properties.errorMessage;
+  EXPECT_EQ(printed(properties.value.get()), "([(" + std::to_string(priceId) + ", {'label': <'0.00001 BTC'>})],)");
 }
 
 // Notes when a Ping reaches the connection. GDBus reads a connection's
