@@ -214,6 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
         FloodCase{"20,000 GetAll of the item", 1, 20'000, names::status_notifier_item::kObjectPath,
                   names::freedesktop::kPropertiesInterface, names::freedesktop::kMethodGetAll,
                   [](int) { return g_variant_new("(s)", names::status_notifier_item::kInterface); }},
+        FloodCase{"20,000 calls to an object quillbar does not have", 1, 20'000, "/no/such/object",
+                  names::dbusmenu::kInterface, names::dbusmenu::kMethodGetLayout, [](int) { return wholeLayout(); }},
+        FloodCase{"20,000 GetAll of the menu", 1, 20'000, names::dbusmenu::kObjectPath,
+                  names::freedesktop::kPropertiesInterface, names::freedesktop::kMethodGetAll,
+                  [](int) { return g_variant_new("(s)", names::dbusmenu::kInterface); }},
         FloodCase{"10 clients each sending 2,000 GetLayout", 10, 2'000, names::dbusmenu::kObjectPath,
                   names::dbusmenu::kInterface, names::dbusmenu::kMethodGetLayout, [](int) { return wholeLayout(); }}),
     DescribedCaseName{});

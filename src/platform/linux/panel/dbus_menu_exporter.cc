@@ -115,6 +115,9 @@ bool DbusMenuExporter::announceChanges() {
     ++revision_;
     emitSignal(names::kSignalLayoutUpdated, g_variant_new("(ui)", revision_, kRootMenuItemId));
   }
+  // Each update gives back what calls GDBus answers itself (Introspect,
+  // Ping) may have left, which no handler here sees.
+  heapTrim_.scheduleTrim();
   return changedProperties || layoutChanged;
 }
 
@@ -137,7 +140,7 @@ void DbusMenuExporter::onMethodCall(GDBusConnection*, const gchar* sender, const
   }
   self->answer(interfaceName, methodName, parameters, invocation);
   self->replyBudget_.replied(sender);
-  self->heapTrim_.callHandled();
+  self->heapTrim_.scheduleTrim();
 }
 
 void DbusMenuExporter::answer(const gchar* interfaceName, const gchar* methodName, GVariant* parameters,

@@ -12,7 +12,7 @@ HeapTrim::HeapTrim(GDBusConnection* connection) : connection_(G_DBUS_CONNECTION(
 
 HeapTrim::~HeapTrim() { g_cancellable_cancel(cancellable_.get()); }
 
-void HeapTrim::callHandled() {
+void HeapTrim::scheduleTrim() {
   if (trimDue_ || waitingForReplies_) return;
   trimDue_ = attachSource(g_timeout_source_new_seconds(kTrimDelaySeconds), context_.get(), onTrimDue, this);
   // After the calls, the timers and the fetch.

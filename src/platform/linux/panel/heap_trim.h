@@ -19,9 +19,9 @@ class HeapTrim {
   HeapTrim(const HeapTrim&) = delete;
   HeapTrim& operator=(const HeapTrim&) = delete;
 
-  // A call was answered: a trim follows a second later, once the replies so
-  // far are written; one at a time.
-  void callHandled();
+  // After a call or an update: a trim follows a second later, once the
+  // replies so far are written; one at a time.
+  void scheduleTrim();
 
  private:
   static gboolean onTrimDue(gpointer trim);

@@ -126,7 +126,7 @@ void StatusNotifierItem::onMethodCall(GDBusConnection*, const gchar* sender, con
     g_dbus_method_invocation_return_value(invocation, nullptr);
   }
   self->replyBudget_.replied(sender);
-  self->heapTrim_.callHandled();
+  self->heapTrim_.scheduleTrim();
 }
 
 void StatusNotifierItem::answerPropertyCall(const gchar* methodName, GVariant* parameters,
