@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -27,6 +28,7 @@ using ::testing::IsEmpty;
 namespace names = platform::linux_desktop::dbus_names;
 
 constexpr char kPriceLabel[] = "Quillar: $3.42";
+constexpr std::string_view kPriceEnd = ": $3.42";
 
 long long millisecondsSince(Clock::time_point from) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - from).count();
@@ -47,13 +49,24 @@ GVariant* repeatedIds(std::int32_t id, std::size_t count) {
 
 GVariant* wholeLayout() { return g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)); }
 
+struct FloodCase {
+  const char* description;
+  int connections;
+  int callsEach;
+  const char* path;
+  const char* interfaceName;
+  const char* method;
+  GVariant* (*parameters)(int rowId);
+};
+
 class HostileBusPeer : public EndToEndFixture {
  protected:
   // quillbar showing the price, its memory then, and the id of a row
   // without an action.
-  void startShowingThePrice() {
-    startWith("good");
-    ASSERT_TRUE(labelBecomes(kPriceLabel));
+  void startShowingThePrice(const std::string& scenario = "good") {
+    startWith(scenario);
+    ASSERT_TRUE(pollWithMainLoop([&] { return panel->label().value_or("").ends_with(kPriceEnd); }, 5s));
+    priceLabel = *panel->label();
     std::optional<int> row = panel->rowId("Developer: Brannoch");
     ASSERT_TRUE(row.has_value());
     rowId = *row;
@@ -65,7 +78,7 @@ class HostileBusPeer : public EndToEndFixture {
   std::optional<long long> timedLabelRead() {
     const Clock::time_point askedAt = Clock::now();
     std::optional<std::string> label = panel->label(20s);
-    if (label != kPriceLabel) return std::nullopt;
+    if (label != priceLabel) return std::nullopt;
     return millisecondsSince(askedAt);
   }
 
@@ -86,6 +99,11 @@ class HostileBusPeer : public EndToEndFixture {
     return std::make_unique<BusFlood>(bus->address(), connections);
   }
 
+  // Floods the running quillbar and checks that it lives, answers a label
+  // read sent after the flood promptly, and gives the memory back.
+  void floodAndCheck(const FloodCase& flood);
+
+  std::string priceLabel;
   int rowId = 0;
   ProcessMemory settled;
 };
@@ -147,16 +165,6 @@ TEST_F(HostileBusPeer, AWatcherSignalOfTheWrongTypeIsIgnoredAndTheRightOneStillH
 
 // ---- Floods of calls ----
 
-struct FloodCase {
-  const char* description;
-  int connections;
-  int callsEach;
-  const char* path;
-  const char* interfaceName;
-  const char* method;
-  GVariant* (*parameters)(int rowId);
-};
-
 class HostileFlood : public HostileBusPeer, public ::testing::WithParamInterface<FloodCase> {};
 
 // What quillbar may hold once a flood is over, above what it held before:
@@ -167,16 +175,13 @@ constexpr long kMemoryAfterFloodKib = 24 * 1024;
 // generous on two loaded cores, far below the minutes a flood took before.
 constexpr long long kPromptAnswerMilliseconds = 5000;
 
-TEST_P(HostileFlood, QuillbarLivesAnswersPromptlyAndGivesTheMemoryBack) {
-  const FloodCase& flood = GetParam();
-  ASSERT_TRUE(bus->startWatcher());
-  ASSERT_NO_FATAL_FAILURE(startShowingThePrice());
+void HostileBusPeer::floodAndCheck(const FloodCase& flood) {
   auto peer = floodWith(flood.connections);
 
   const Clock::time_point sentAt = Clock::now();
   peer->send(panel->itemBusName(), flood.path, flood.interfaceName, flood.method, flood.parameters(rowId),
              flood.callsEach);
-  peer->flush();
+  ASSERT_TRUE(peer->waitUntilRead(panel->itemBusName())) << "quillbar did not read the flood";
   const long long sendingMs = millisecondsSince(sentAt);
   std::optional<long long> answeredMs = timedLabelRead();
   const long long overMs = millisecondsSince(sentAt);
@@ -188,9 +193,24 @@ TEST_P(HostileFlood, QuillbarLivesAnswersPromptlyAndGivesTheMemoryBack) {
   EXPECT_LE(after.residentKib, settled.residentKib + kMemoryAfterFloodKib);
   EXPECT_THAT(complaints(*quillbar), IsEmpty());
   std::printf(
-      "%s: sent in %lld ms, label answered %lld ms later, over after %lld ms; RSS %ld KiB before, "
+      "%s: read by quillbar in %lld ms, label answered %lld ms later, over after %lld ms; RSS %ld KiB before, "
       "%ld KiB after, peak %ld KiB\n",
       flood.description, sendingMs, *answeredMs, overMs, settled.residentKib, after.residentKib, after.peakResidentKib);
+}
+
+TEST_P(HostileFlood, QuillbarLivesAnswersPromptlyAndGivesTheMemoryBack) {
+  ASSERT_TRUE(bus->startWatcher());
+  ASSERT_NO_FATAL_FAILURE(startShowingThePrice());
+  floodAndCheck(GetParam());
+}
+
+// Each reply carries the name three times (Title, ToolTip, label).
+TEST_F(HostileBusPeer, GetAllWhileTheNameIsHalfAMebibyteLeavesNothingBehind) {
+  ASSERT_TRUE(bus->startWatcher());
+  ASSERT_NO_FATAL_FAILURE(startShowingThePrice("huge-name"));
+  floodAndCheck({"1,000 GetAll of the item with a name of 500 KB", 1, 1'000, names::status_notifier_item::kObjectPath,
+                 names::freedesktop::kPropertiesInterface, names::freedesktop::kMethodGetAll,
+                 [](int) { return g_variant_new("(s)", names::status_notifier_item::kInterface); }});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -246,6 +266,7 @@ TEST_P(StopDuringFlood, EndsWithinASecond) {
   auto peer = floodWith(10);
   peer->send(panel->itemBusName(), names::dbusmenu::kObjectPath, names::dbusmenu::kInterface,
              names::dbusmenu::kMethodGetLayout, wholeLayout(), 2'000);
+  // On the bus, not yet read: the stop comes while the flood goes on.
   peer->flush();
 
   const Clock::time_point stoppedAt = Clock::now();

@@ -41,6 +41,18 @@ void BusFlood::flush() {
   for (const auto& connection : connections_) g_dbus_connection_flush_sync(connection.get(), nullptr, nullptr);
 }
 
+bool BusFlood::waitUntilRead(const std::string& destination) {
+  bool allRead = true;
+  for (const auto& connection : connections_) {
+    GVariant* pong =
+        g_dbus_connection_call_sync(connection.get(), destination.c_str(), "/", "org.freedesktop.DBus.Peer", "Ping",
+                                    nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 60'000, nullptr, nullptr);
+    if (pong != nullptr) g_variant_unref(pong);
+    allRead = allRead && pong != nullptr;
+  }
+  return allRead;
+}
+
 ProcessMemory processMemory(int pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   ProcessMemory memory;

@@ -22,8 +22,14 @@ class BusFlood {
   // its own message; parameters is sunk if floating.
   void send(const std::string& destination, const char* path, const char* interface, const char* method,
             GVariant* parameters, int count);
-  // Returns once every call queued so far is written to the bus.
+  // Returns once every call queued so far is written to the bus, which may
+  // still hold them.
   void flush();
+  // Returns once the destination has read every call sent so far: a Ping
+  // from each connection comes back. GDBus reads a connection's messages in
+  // order and answers Ping on its own thread, after it has queued each call
+  // before it for the object's main loop. False when a Ping had no answer.
+  bool waitUntilRead(const std::string& destination);
 
  private:
   std::vector<platform::linux_desktop::ObjectPointer<GDBusConnection>> connections_;

@@ -6,11 +6,11 @@
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-using Counts = std::map<std::string, std::size_t, std::less<>>;
+using Waiting = ReplyBudget::Waiting;
 
-std::size_t countOf(const Counts& counts, std::string_view sender) {
-  auto found = counts.find(sender);
-  return found == counts.end() ? 0 : found->second;
+Waiting waitingOf(const std::map<std::string, Waiting, std::less<>>& waiting, std::string_view sender) {
+  auto found = waiting.find(sender);
+  return found == waiting.end() ? Waiting{} : found->second;
 }
 
 }  // namespace
@@ -23,12 +23,16 @@ bool ReplyBudget::admits(const char* sender) const {
   // A call on a connection that is not to a message bus has no sender: the
   // one peer there is no neighbour.
   if (sender == nullptr) return true;
-  return countOf(inFlush_, sender) + countOf(sinceFlush_, sender) < kMaxUnwritten;
+  const Waiting covered = waitingOf(inFlush_, sender);
+  const Waiting since = waitingOf(sinceFlush_, sender);
+  return covered.replies + since.replies < kMaxUnwritten && covered.bytes + since.bytes < kMaxUnwrittenBytes;
 }
 
-void ReplyBudget::replied(const char* sender) {
+void ReplyBudget::replied(const char* sender, std::size_t bytes) {
   if (sender == nullptr) return;
-  ++sinceFlush_[sender];
+  Waiting& waiting = sinceFlush_[sender];
+  ++waiting.replies;
+  waiting.bytes += bytes;
   if (!flushing_) flush();
 }
 

@@ -118,24 +118,26 @@ void StatusNotifierItem::onMethodCall(GDBusConnection*, const gchar* sender, con
     g_object_unref(invocation);
     return;
   }
+  std::size_t replySize = 0;
   if (std::string_view(interfaceName) == dbus_names::freedesktop::kPropertiesInterface) {
-    self->answerPropertyCall(methodName, parameters, invocation);
+    replySize = self->answerPropertyCall(methodName, parameters, invocation);
   } else {
     // ContextMenu, SecondaryActivate and Scroll: the menu is all there is,
     // and hosts open it themselves.
     g_dbus_method_invocation_return_value(invocation, nullptr);
   }
-  self->replyBudget_.replied(sender);
+  self->replyBudget_.replied(sender, replySize);
   self->heapTrim_.scheduleTrim();
 }
 
-void StatusNotifierItem::answerPropertyCall(const gchar* methodName, GVariant* parameters,
-                                            GDBusMethodInvocation* invocation) {
+std::size_t StatusNotifierItem::answerPropertyCall(const gchar* methodName, GVariant* parameters,
+                                                   GDBusMethodInvocation* invocation) {
   // GDBus has checked the interface, and for Get that the property exists;
   // Set never comes, as every property is read-only.
   if (std::string_view(methodName) == dbus_names::freedesktop::kMethodGetAll) {
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a{sv})", allProperties()));
-    return;
+    // Serialised once for each text, as it stays cached.
+    return g_variant_get_size(allProperties());
   }
   const gchar* name = nullptr;
   g_variant_get(parameters, "(&s&s)", nullptr, &name);
@@ -143,9 +145,10 @@ void StatusNotifierItem::answerPropertyCall(const gchar* methodName, GVariant* p
   if (!value) {
     g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s",
                                           name);
-    return;
+    return 0;
   }
   g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value.get()));
+  return g_variant_get_size(value.get());
 }
 
 GVariant* StatusNotifierItem::allProperties() {

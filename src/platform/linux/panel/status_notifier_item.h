@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,8 +47,9 @@ class StatusNotifierItem final : public StatusItem {
                            const gchar* interfaceName, const gchar* methodName, GVariant* parameters,
                            GDBusMethodInvocation* invocation, gpointer item);
 
-  // Properties.Get and GetAll, answered from allProperties().
-  void answerPropertyCall(const gchar* methodName, GVariant* parameters, GDBusMethodInvocation* invocation);
+  // Properties.Get and GetAll, answered from allProperties(); the size of
+  // the reply.
+  std::size_t answerPropertyCall(const gchar* methodName, GVariant* parameters, GDBusMethodInvocation* invocation);
   // Every property, made once for each state: a flood of GetAll costs
   // a reference each, not the values made anew.
   GVariant* allProperties();
