@@ -163,6 +163,29 @@ TEST_F(HostileBusPeer, AWatcherSignalOfTheWrongTypeIsIgnoredAndTheRightOneStillH
   EXPECT_THAT(complaints(*quillbar), IsEmpty());
 }
 
+// Each invalidation of the watcher's list asks quillbar to read it again:
+// a watcher that sends thousands gets a read at a time, not thousands.
+TEST_F(HostileBusPeer, AWatcherFloodingInvalidationsGetsOneListReadAtATime) {
+  HostileWatcher watcher(bus->address());
+  ASSERT_NO_FATAL_FAILURE(startShowingThePrice());
+  ASSERT_TRUE(pollWithMainLoop([&] { return watcher.registrations().size() == 1; }, 5s)) << "no registration";
+  const std::string entry = watcher.registrations().front();
+  const gchar* invalidated[] = {names::status_notifier_watcher::kPropertyRegisteredItems, nullptr};
+  watcher.emit(names::freedesktop::kPropertiesInterface, names::freedesktop::kSignalPropertiesChanged,
+               g_variant_new("(s@a{sv}^as)", names::status_notifier_watcher::kInterface,
+                             g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0), invalidated),
+               2000);
+  // Handled in order: once quillbar registers again for this last signal,
+  // it has made every read the invalidations made it make.
+  watcher.emit(names::status_notifier_watcher::kInterface, names::status_notifier_watcher::kSignalItemUnregistered,
+               g_variant_new("(s)", entry.c_str()));
+  ASSERT_TRUE(pollWithMainLoop([&] { return watcher.registrations().size() == 2; }, 10s)) << "not registered again";
+  EXPECT_GE(watcher.propertyReads(), 1);
+  EXPECT_LE(watcher.propertyReads(), 50);
+  EXPECT_FALSE(quillbar->exitStatus().has_value()) << "quillbar ended";
+  std::printf("2,000 invalidations of the list: %d reads\n", watcher.propertyReads());
+}
+
 // ---- Floods of calls ----
 
 class HostileFlood : public HostileBusPeer, public ::testing::WithParamInterface<FloodCase> {};

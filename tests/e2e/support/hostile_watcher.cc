@@ -32,6 +32,7 @@ HostileWatcher::HostileWatcher(const std::string& busAddress) {
   GError* error = nullptr;
   connection_.reset(g_dbus_connection_new_for_address_sync(busAddress.c_str(), kFlags, nullptr, nullptr, &error));
   if (!connection_) throwError("cannot connect to the test bus", error);
+  filter_ = g_dbus_connection_add_filter(connection_.get(), countPropertyReads, this, nullptr);
   node_ = g_dbus_node_info_new_for_xml(kWatcherXml, &error);
   if (node_ == nullptr) throwError("cannot read the watcher's description", error);
   static const GDBusInterfaceVTable kVtable{onMethodCall, nullptr, nullptr, {}};
@@ -50,15 +51,30 @@ HostileWatcher::HostileWatcher(const std::string& busAddress) {
 }
 
 HostileWatcher::~HostileWatcher() {
+  // Closed first, so that the filter, which runs on GDBus's thread, has
+  // nothing more to see by the time this object is gone.
+  g_dbus_connection_close_sync(connection_.get(), nullptr, nullptr);
+  g_dbus_connection_remove_filter(connection_.get(), filter_);
   g_dbus_connection_unregister_object(connection_.get(), registration_);
   g_dbus_node_info_unref(node_);
 }
 
-void HostileWatcher::emit(const char* interfaceName, const char* signalName, GVariant* parameters) {
+void HostileWatcher::emit(const char* interfaceName, const char* signalName, GVariant* parameters, int count) {
   auto arguments = adoptVariant(parameters);
-  g_dbus_connection_emit_signal(connection_.get(), nullptr, watcher::kObjectPath, interfaceName, signalName,
-                                arguments.get(), nullptr);
+  for (int sent = 0; sent < count; ++sent) {
+    g_dbus_connection_emit_signal(connection_.get(), nullptr, watcher::kObjectPath, interfaceName, signalName,
+                                  arguments.get(), nullptr);
+  }
   g_dbus_connection_flush_sync(connection_.get(), nullptr, nullptr);
+}
+
+GDBusMessage* HostileWatcher::countPropertyReads(GDBusConnection*, GDBusMessage* message, gboolean incoming,
+                                                 gpointer watcher) {
+  if (incoming && g_strcmp0(g_dbus_message_get_interface(message), bus::kPropertiesInterface) == 0 &&
+      g_strcmp0(g_dbus_message_get_member(message), bus::kMethodGet) == 0) {
+    ++static_cast<HostileWatcher*>(watcher)->propertyReads_;
+  }
+  return message;
 }
 
 void HostileWatcher::onMethodCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar*,

@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -23,15 +24,25 @@ class HostileWatcher {
 
   // Each registration as the watcher entry "<sender><path>".
   const std::vector<std::string>& registrations() const { return registrations_; }
-  // Emits a signal from the watcher's object; parameters is sunk if floating.
-  void emit(const char* interfaceName, const char* signalName, GVariant* parameters);
+  // How many Properties.Get calls it was sent.
+  int propertyReads() const { return propertyReads_.load(); }
+  // Emits a signal from the watcher's object `count` times in a row, then
+  // waits until the bus has them; parameters is sunk if floating.
+  void emit(const char* interfaceName, const char* signalName, GVariant* parameters, int count = 1);
 
  private:
   static void onMethodCall(GDBusConnection* connection, const gchar* sender, const gchar* objectPath,
                            const gchar* interfaceName, const gchar* methodName, GVariant* parameters,
                            GDBusMethodInvocation* invocation, gpointer watcher);
 
+  static GDBusMessage* countPropertyReads(GDBusConnection* connection, GDBusMessage* message, gboolean incoming,
+                                          gpointer watcher);
+
+  // Counted on GDBus's thread, which answers them for a watcher that has
+  // no properties.
+  std::atomic<int> propertyReads_{0};
   platform::linux_desktop::ObjectPointer<GDBusConnection> connection_;
+  guint filter_ = 0;
   GDBusNodeInfo* node_ = nullptr;
   guint registration_ = 0;
   std::vector<std::string> registrations_;
