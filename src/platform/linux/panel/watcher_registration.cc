@@ -167,7 +167,8 @@ void WatcherRegistration::onRegisteredItemsReply(GObject* connection, GAsyncResu
   if (failure && isCancelled(failure.get())) return;
   auto* self = static_cast<WatcherRegistration*>(registration);
   self->readingList_ = false;
-  if (std::exchange(self->listReadAgain_, false)) self->readRegisteredItems();
+  // The list changed again since this read: only the next one counts.
+  if (std::exchange(self->listReadAgain_, false)) return self->readRegisteredItems();
   // A watcher that cannot list its items tells nothing about this one.
   if (!reply) return;
   VariantPointer entries = adoptVariant(g_variant_get_child_value(reply.get(), 0));
