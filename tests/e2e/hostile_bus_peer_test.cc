@@ -194,6 +194,13 @@ class HostileFlood : public HostileBusPeer, public ::testing::WithParamInterface
 // generous against the few MiB a flood leaves, far below the hundreds of
 // MiB, or the lost connection, a flood made before.
 constexpr long kMemoryAfterFloodKib = 24 * 1024;
+// AddressSanitizer's allocator keeps what is freed in its quarantine and
+// ignores malloc_trim: under it, the memory given back is not checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryIsGivenBack = false;
+#else
+constexpr bool kMemoryIsGivenBack = true;
+#endif
 // How long a label read sent after a flood may wait for its answer:
 // generous on two loaded cores, far below the minutes a flood took before.
 constexpr long long kPromptAnswerMilliseconds = 5000;
@@ -208,12 +215,15 @@ void HostileBusPeer::floodAndCheck(const FloodCase& flood) {
   const long long sendingMs = millisecondsSince(sentAt);
   std::optional<long long> answeredMs = timedLabelRead();
   const long long overMs = millisecondsSince(sentAt);
-  ProcessMemory after = memoryOnceSettled(settled.residentKib + kMemoryAfterFloodKib);
+  const ProcessMemory after = kMemoryIsGivenBack ? memoryOnceSettled(settled.residentKib + kMemoryAfterFloodKib)
+                                                 : processMemory(quillbar->pid());
 
   ASSERT_FALSE(quillbar->exitStatus().has_value()) << "quillbar ended with status " << *quillbar->exitStatus();
   ASSERT_TRUE(answeredMs.has_value()) << "no label during the flood";
   EXPECT_LE(*answeredMs, kPromptAnswerMilliseconds);
-  EXPECT_LE(after.residentKib, settled.residentKib + kMemoryAfterFloodKib);
+  if (kMemoryIsGivenBack) {
+    EXPECT_LE(after.residentKib, settled.residentKib + kMemoryAfterFloodKib);
+  }
   EXPECT_THAT(complaints(*quillbar), IsEmpty());
   std::printf(
       "%s: read by quillbar in %lld ms, label answered %lld ms later, over after %lld ms; RSS %ld KiB before, "
