@@ -78,6 +78,23 @@ TEST(StatusItemProperty, EveryPropertyHasTheValueHostsNeed) {
     EXPECT_EQ(printed(statusItemProperty(example.name, state)), example.expected) << example.name;
 }
 
+// What GetAll answers: each property once, as Get gives it (IconPixmap, the
+// one made with a reference of its own, among them).
+TEST(StatusItemProperties, HoldEveryPropertyAsItsOwnValueGivesIt) {
+  StatusItemState state{"Quillar: $3.42", "/opt/icons", {coinPixmap(2), coinPixmap(4)}};
+  VariantPointer all = statusItemProperties(state);
+  ASSERT_TRUE(g_variant_is_of_type(all.get(), G_VARIANT_TYPE_VARDICT));
+  EXPECT_EQ(g_variant_n_children(all.get()), 19u);
+  GVariantIter iter;
+  g_variant_iter_init(&iter, all.get());
+  const gchar* name = nullptr;
+  GVariant* value = nullptr;
+  while (g_variant_iter_next(&iter, "{&sv}", &name, &value)) {
+    VariantPointer owned = adoptVariant(value);
+    EXPECT_EQ(printed(owned), printed(statusItemProperty(name, state))) << name;
+  }
+}
+
 TEST(StatusItemProperty, BeforeAnyTextTheTitleIsTheProgramAndTheLabelEmpty) {
   StatusItemState state{std::nullopt, "", {}};
   EXPECT_EQ(printed(statusItemProperty("Title", state)), "'quillbar'");

@@ -182,7 +182,9 @@ VariantPointer statusItemProperties(const StatusItemState& state) {
   GVariantBuilder builder;
   g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
   for (const auto& [name, function] : propertyFunctions()) {
-    g_variant_builder_add(&builder, "{sv}", std::string(name).c_str(), function(state));
+    // Floating or not: IconPixmap comes with a reference of its own.
+    VariantPointer value = adoptVariant(function(state));
+    g_variant_builder_add(&builder, "{sv}", std::string(name).c_str(), value.get());
   }
   return adoptVariant(g_variant_builder_end(&builder));
 }
