@@ -15,11 +15,13 @@
 #
 # Usage: take-screenshots.sh [--host HOST] [--quillbar PATH] [--out DIR] [--expect WHAT,...]
 #                            [--scenario NAME]
-#   --host    xfce (default), xfce-tray, gnome, plasma, waybar, waybar-module, mate,
-#             mate-tray, lxqt, lxqt-command, xfce-genmon
+#   --host    xfce (default), xfce-tray, gnome, plasma, plasma-widget, waybar,
+#             waybar-module, mate, mate-tray, lxqt, lxqt-command, xfce-genmon
 #   --scenario  what the fixture answers (default: good), e.g. markup-name
 #   --expect  fail unless the host shows these: label, icon, tooltip, menu
-#             (by either click); with only label or icon, no pointer is used
+#             (by either click); quit: Quit, clicked in the menu, ends
+#             quillbar with status 0 and takes the label and the coin off
+#             the panel; with only label or icon, no pointer is used
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -30,7 +32,7 @@ expect=
 api_host=api.quillar.example
 inside=no
 scenario=good
-usage="usage: $0 [--host HOST] [--quillbar PATH] [--out DIR] [--expect label,icon,tooltip,menu] [--scenario NAME]"
+usage="usage: $0 [--host HOST] [--quillbar PATH] [--out DIR] [--expect label,icon,tooltip,menu,quit] [--scenario NAME]"
 
 while [ $# -gt 0 ]; do
   case $1 in
@@ -76,7 +78,7 @@ expected() {
 
 # Whether the pointer reads tooltips and clicks, which some hosts prepare for.
 pointer_used=no
-if [ -z "$expect" ] || wants tooltip || wants menu; then pointer_used=yes; fi
+if [ -z "$expect" ] || wants tooltip || wants menu || wants quit; then pointer_used=yes; fi
 
 monitor_bus
 host_up
@@ -84,6 +86,7 @@ if declare -f host_start_quillbar >/dev/null; then
   host_start_quillbar
 else
   start quillbar env LANG=en_US.UTF-8 "$quillbar"
+  quillbar_pid=${pids[-1]}
   quillbar_exe=$quillbar
 fi
 if [ -n "${watcher_name:-}" ]; then
@@ -183,6 +186,40 @@ if [ "$pointer_used" = yes ]; then
   menu=no
   [ "$left" != menu ] && [ "$right" != menu ] || menu=yes
   expected menu "$menu"
+
+  if wants quit; then
+    [ -n "${quillbar_pid:-}" ] || fail "this host starts quillbar itself: there is no Quit to check"
+    quit=no
+    if [ "$menu" = yes ]; then
+      quit_button=1
+      [ "$left" = menu ] || quit_button=3
+      host_click "$quit_button" "$item_x" "$item_y"
+      sleep 1.5
+      host_shoot "$work/quit-menu.png"
+      quit_at=$(word_at "$work/quit-menu.png" '^Quit$' || true)
+    fi
+    if [ -n "${quit_at:-}" ]; then
+      read -r quit_x quit_y <<<"$quit_at"
+      host_click 1 "$quit_x" "$quit_y"
+      # Ended: gone, or a zombie that only the wait below reaps.
+      quillbar_ended() { [ ! -e "/proc/$quillbar_pid" ] || grep -q '^State:[[:space:]]*Z' "/proc/$quillbar_pid/status"; }
+      if wait_for 10 quillbar_ended; then
+        quit_status=0
+        wait "$quillbar_pid" || quit_status=$?
+        # Nothing of the item stays behind: no stale price, no coin.
+        panel_clear() { shoot_panel && ! shows "$work/panel.png" "$label_text" && [ "$(coin_pixels "$work/panel.png")" -lt 20 ]; }
+        if [ "$quit_status" -ne 0 ]; then
+          echo "quillbar ended with status $quit_status on Quit" >&2
+        elif wait_for 10 panel_clear; then
+          quit=yes
+        else
+          echo "the label or the coin stayed on the panel after quillbar ended" >&2
+        fi
+      fi
+    fi
+    echo "Quit ends quillbar and clears the panel: $quit"
+    expected quit "$quit"
+  fi
 fi
 
 echo "| $host_title | $label | ${icon/no/none} | $tooltip | $left | $right |"
