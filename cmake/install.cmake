@@ -26,6 +26,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/${QUILLBAR_APPLICATION_ID}.desktop
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/autostart/quillbar.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/quillbar/autostart)
 
+# The Plasma widget that shows the running item's label in a panel, where
+# the shell lists the widgets a user can add.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/plasma/${QUILLBAR_APPLICATION_ID}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/plasma/plasmoids)
+
 # The unit and the manual page name installed paths, and the AppStream entry
 # the build's version and schedule, so they are made at install time for the
 # prefix being installed into.

@@ -20,6 +20,7 @@ version=$(dpkg-deb -f "$deb" Version)
 application_id=org.example.quillbar
 metainfo=usr/share/metainfo/$application_id.metainfo.xml
 icon_theme=usr/share/quillbar/icons
+widget=usr/share/plasma/plasmoids/$application_id
 
 expected_files=(
   usr/bin/quillbar
@@ -40,6 +41,10 @@ expected_files=(
   "$icon_theme/hicolor/index.theme"
   "$icon_theme/hicolor/scalable/apps/quillbar.svg"
   "$icon_theme/hicolor/48x48/apps/quillbar.png"
+  "$widget/metadata.json"
+  "$widget/contents/ui/main.qml"
+  "$widget/contents/ui/plasma5/main.qml"
+  "$widget/contents/ui/itemText.js"
 )
 
 has_expected_files() {
@@ -138,6 +143,28 @@ changelog_matches_version() {
   [[ $top == "quillbar ($version) "* ]] || { echo "changelog starts '$top', package is $version"; return 1; }
 }
 
+# The Plasma widget: its metadata is JSON, names the widget by its folder
+# (the shells find it by that name), and Plasma 5's main script is there
+# (Plasma 6 always loads contents/ui/main.qml).
+widget_metadata_matches() {
+  /usr/bin/python3 - "$tree/$widget" "$application_id" <<'PYTHON'
+import json, os, sys
+folder, application_id = sys.argv[1:]
+with open(os.path.join(folder, "metadata.json"), encoding="utf-8") as file:
+    metadata = json.load(file)
+problems = []
+if metadata["KPlugin"]["Id"] != application_id:
+    problems.append(f"Id {metadata['KPlugin']['Id']}, not {application_id}")
+if metadata.get("KPackageStructure") != "Plasma/Applet":
+    problems.append("not a Plasma/Applet package")
+script = os.path.join(folder, "contents", metadata["X-Plasma-MainScript"])
+if not os.path.isfile(script):
+    problems.append(f"no main script {script}")
+print("\n".join(problems))
+sys.exit(1 if problems else 0)
+PYTHON
+}
+
 lintian_accepts() {
   lintian --display-info --pedantic --fail-on error "$deb"
 }
@@ -156,5 +183,6 @@ check "AppStream tree validates without errors or warnings" appstream_tree_valid
 check "AppStream entry names the desktop entry, the program and this release" metainfo_matches_package
 check "icon theme folder is a complete theme GTK looks the icon up in" \
   "$here/look-up-icon-by-name.py" "$tree/$icon_theme"
+check "Plasma widget's metadata names its folder and its main script" widget_metadata_matches
 check "lintian reports no errors" lintian_accepts
 finish

@@ -114,6 +114,21 @@ installed_unit_runs_in_session() {
 }
 check "installed user unit runs quillbar in a session" installed_unit_runs_in_session
 
+# Plasma's own package tool lists the installed widget and reads its
+# metadata, as the shell does when a user adds widgets.
+installed_widget_listed_by_plasma() {
+  local tool
+  tool=$(command -v kpackagetool6 kpackagetool5 | head -n 1)
+  [ -n "$tool" ] || { echo "kpackagetool5 or kpackagetool6 is missing (scripts/install-dependencies.sh --hosts)"; return 1; }
+  "$tool" --type Plasma/Applet --list --global 2>&1 | grep -qx org.example.quillbar ||
+    { echo "$tool does not list org.example.quillbar"; return 1; }
+  local shown
+  shown=$("$tool" --type Plasma/Applet --show org.example.quillbar --global 2>&1)
+  echo "$shown"
+  grep -q '^ *Name : quillbar$' <<<"$shown" && grep -q '^ *Path : /usr/share/plasma/plasmoids/org.example.quillbar/$' <<<"$shown"
+}
+check "installed Plasma widget is listed by Plasma's package tool" installed_widget_listed_by_plasma
+
 # The folder the running program names is a theme in which GTK finds the icon.
 check "installed icon theme is one GTK looks the icon up in" "$here/look-up-icon-by-name.py" /usr/share/quillbar/icons
 
