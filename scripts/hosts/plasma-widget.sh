@@ -8,9 +8,16 @@ widget_id=org.example.quillbar
 
 eval "plasma_up() $(declare -f host_up | tail -n +2)"
 host_up() {
-  # Where a user's own widgets go; the shell lists them at start.
-  mkdir -p "$XDG_DATA_HOME/plasma/plasmoids"
-  cp -r "$here/data/plasma/$widget_id" "$XDG_DATA_HOME/plasma/plasmoids/"
+  # The widget of this Plasma's major version, put together as the package
+  # installs it, where a user's own widgets go; the shell lists them at start.
+  local major widget
+  # Before the X server: Qt ends a program that finds no display.
+  major=$(QT_QPA_PLATFORM=minimal plasmashell --version 2>/dev/null | sed -n 's/^plasmashell \([0-9]*\)\..*/\1/p')
+  [ -d "$here/data/plasma/plasma$major" ] || fail "no widget for plasmashell '$major'"
+  widget=$XDG_DATA_HOME/plasma/plasmoids/$widget_id
+  mkdir -p "${widget%/*}"
+  cp -r "$here/data/plasma/plasma$major/$widget_id" "$widget"
+  cp "$here/data/plasma/itemText.js" "$widget/contents/ui/"
   plasma_up
   wait_for 30 plasma_script 'if (panels().length == 0) throw "no panel yet"' || fail "the shell made no panel"
   plasma_script "panels()[0].addWidget('$widget_id')" >/dev/null || fail "the shell did not add the widget"

@@ -43,7 +43,6 @@ expected_files=(
   "$icon_theme/hicolor/48x48/apps/quillbar.png"
   "$widget/metadata.json"
   "$widget/contents/ui/main.qml"
-  "$widget/contents/ui/plasma5/main.qml"
   "$widget/contents/ui/itemText.js"
 )
 
@@ -143,23 +142,19 @@ changelog_matches_version() {
   [[ $top == "quillbar ($version) "* ]] || { echo "changelog starts '$top', package is $version"; return 1; }
 }
 
-# The Plasma widget: its metadata is JSON, names the widget by its folder
-# (the shells find it by that name), and Plasma 5's main script is there
-# (Plasma 6 always loads contents/ui/main.qml).
+# The Plasma widget: its metadata is JSON and names the widget by its
+# folder, where the shells look it up.
 widget_metadata_matches() {
-  /usr/bin/python3 - "$tree/$widget" "$application_id" <<'PYTHON'
-import json, os, sys
-folder, application_id = sys.argv[1:]
-with open(os.path.join(folder, "metadata.json"), encoding="utf-8") as file:
+  /usr/bin/python3 - "$tree/$widget/metadata.json" "$application_id" <<'PYTHON'
+import json, sys
+path, application_id = sys.argv[1:]
+with open(path, encoding="utf-8") as file:
     metadata = json.load(file)
 problems = []
 if metadata["KPlugin"]["Id"] != application_id:
     problems.append(f"Id {metadata['KPlugin']['Id']}, not {application_id}")
 if metadata.get("KPackageStructure") != "Plasma/Applet":
     problems.append("not a Plasma/Applet package")
-script = os.path.join(folder, "contents", metadata["X-Plasma-MainScript"])
-if not os.path.isfile(script):
-    problems.append(f"no main script {script}")
 print("\n".join(problems))
 sys.exit(1 if problems else 0)
 PYTHON
@@ -183,6 +178,6 @@ check "AppStream tree validates without errors or warnings" appstream_tree_valid
 check "AppStream entry names the desktop entry, the program and this release" metainfo_matches_package
 check "icon theme folder is a complete theme GTK looks the icon up in" \
   "$here/look-up-icon-by-name.py" "$tree/$icon_theme"
-check "Plasma widget's metadata names its folder and its main script" widget_metadata_matches
+check "Plasma widget's metadata names its folder" widget_metadata_matches
 check "lintian reports no errors" lintian_accepts
 finish

@@ -1,12 +1,11 @@
 // The widget for Plasma 5: the running quillbar's label as text in the
-// panel, and its menu on a left click. Plasma 5 reads the package's main
-// script from metadata.json; Plasma 6 always loads ui/main.qml.
+// panel, and its menu on a left click. Plasma 6's is in data/plasma/plasma6.
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
 import org.kde.plasma.core 2.0 as PlasmaCore
 import org.kde.plasma.components 3.0 as PlasmaComponents3
 import org.kde.plasma.plasmoid 2.0
-import "../itemText.js" as ItemText
+import "itemText.js" as ItemText
 
 MouseArea {
     id: root

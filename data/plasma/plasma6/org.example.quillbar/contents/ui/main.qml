@@ -1,7 +1,7 @@
 // The widget for Plasma 6: the running quillbar's label as text in the
 // panel, and its menu on a left click. Plasma 6 has no statusnotifieritem
 // engine, so the widget reads the watcher and the item on the session bus
-// itself; ui/plasma5/main.qml is Plasma 5's.
+// itself; Plasma 5's widget is in data/plasma/plasma5.
 pragma ComponentBehavior: Bound
 pragma ValueTypeBehavior: Assertable
 
