@@ -21,7 +21,10 @@
 #   --expect  fail unless the host shows these: label, icon, tooltip, menu
 #             (by either click); quit: Quit, clicked in the menu, ends
 #             quillbar with status 0 and takes the label and the coin off
-#             the panel; with only label or icon, no pointer is used
+#             the panel; rewatch: the label leaves the panel with the host's
+#             watcher and comes back when it restarts (hosts that define
+#             host_stop_watcher and host_start_watcher); with only label or
+#             icon, no pointer is used
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -32,7 +35,7 @@ expect=
 api_host=api.quillar.example
 inside=no
 scenario=good
-usage="usage: $0 [--host HOST] [--quillbar PATH] [--out DIR] [--expect label,icon,tooltip,menu,quit] [--scenario NAME]"
+usage="usage: $0 [--host HOST] [--quillbar PATH] [--out DIR] [--expect label,icon,tooltip,menu,quit,rewatch] [--scenario NAME]"
 
 while [ $# -gt 0 ]; do
   case $1 in
@@ -116,6 +119,29 @@ expected label "$label"
 expected icon "${icon/coin/yes}"
 if [ -n "${watcher_name:-}" ] && ! watcher_lists_quillbar; then
   fails+=("the watcher's list")
+fi
+
+if wants rewatch; then
+  declare -f host_stop_watcher >/dev/null || fail "this host cannot restart its watcher"
+  rewatch=no
+  panel_without_label() { shoot_panel && ! shows "$work/panel.png" "$label_text"; }
+  panel_with_label() { shoot_panel && shows "$work/panel.png" "$label_text"; }
+  host_stop_watcher
+  if ! wait_for 20 panel_without_label; then
+    echo "the label stayed on the panel without the watcher" >&2
+  else
+    host_start_watcher
+    # quillbar registers again with the new watcher, and the host reads it anew.
+    if wait_for 30 panel_with_label; then
+      rewatch=yes
+    else
+      echo "the label did not come back with the new watcher" >&2
+    fi
+  fi
+  echo "the label leaves with the watcher and comes back with it: $rewatch"
+  expected rewatch "$rewatch"
+  shoot_panel
+  cp "$work/screen.png" "$work/base.png"
 fi
 
 tooltip=- left=- right=-

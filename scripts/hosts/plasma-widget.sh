@@ -18,6 +18,7 @@ host_up() {
   mkdir -p "${widget%/*}"
   cp -r "$here/data/plasma/plasma$major/$widget_id" "$widget"
   cp "$here/data/plasma/itemText.js" "$widget/contents/ui/"
+  kded=org.kde.kded$major
   plasma_up
   wait_for 30 plasma_script 'if (panels().length == 0) throw "no panel yet"' || fail "the shell made no panel"
   plasma_script "panels()[0].addWidget('$widget_id')" >/dev/null || fail "the shell did not add the widget"
@@ -26,4 +27,20 @@ host_up() {
 # plasma_script SCRIPT: runs SCRIPT in the shell's scripting console.
 plasma_script() {
   bus_call org.kde.plasmashell /PlasmaShell org.kde.PlasmaShell.evaluateScript "$1"
+}
+
+# The watcher is a module of kded's, which Plasma 6's kded keeps on the bus
+# when the module is unloaded: the watcher restarts as it does when kded
+# crashes and the bus starts it again, with an empty list.
+host_stop_watcher() {
+  local pid
+  pid=$(bus_call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID \
+    "$watcher_name" | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p')
+  [ -n "$pid" ] || fail "the watcher has no process"
+  kill "$pid"
+  wait_for 10 eval '! bus_has_name "$watcher_name"' || fail "the watcher stayed on the bus"
+}
+host_start_watcher() {
+  bus_call "$kded" /kded "$kded.loadModule" statusnotifierwatcher >/dev/null || fail "kded did not start again"
+  wait_for 20 bus_has_name "$watcher_name" || fail "kded's watcher did not start again"
 }

@@ -15,7 +15,16 @@ MouseArea {
     PlasmaCore.DataSource {
         id: items
         engine: "statusnotifieritem"
-        connectedSources: sources
+        // Each source is connected as it comes: after a watcher's restart the
+        // engine adds the item again under its old name, which a binding to
+        // its list of sources would not connect anew.
+        onSourceAdded: connectSource(source)
+        onSourceRemoved: disconnectSource(source)
+        Component.onCompleted: {
+            for (var i = 0; i < sources.length; ++i) {
+                connectSource(sources[i]);
+            }
+        }
     }
 
     // The engine's source for quillbar's item, "" while there is none.
