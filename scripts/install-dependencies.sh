@@ -29,6 +29,8 @@ packages=(
   # scripts/check-command-bars.sh: the README's --once snippets in the real
   # programs
   i3blocks tmux conky-std
+  # the Plasma widget's test (tests/plasma): Qt's qmltestrunner and QtTest
+  qtdeclarative5-dev-tools qml-module-qttest
 )
 # Each host with only what it needs to start here (no recommends): the
 # panel, its tray or indicator plugin, and the window manager or compositor

@@ -3,13 +3,14 @@
 # itself (its watcher's list, and tesseract's reading of its screen), never
 # from quillbar: GNOME Shell with the AppIndicator extension started fresh
 # many times, since the extension's drop of an item depends on the order of
-# replies at start; KDE Plasma once for the coin, the tooltip and the menu;
-# XFCE's indicator plugin once for the label and the menu; waybar once with
-# the README's custom module, for the price in the bar; LXQt's panel once
-# with the README's custom command section (quillbar --once), and XFCE's
-# Generic Monitor with the README's settings, for the price in the panel.
-# Each start is a run
-# of scripts/take-screenshots.sh in a namespace of its own.
+# replies at start; KDE Plasma once for the coin, the tooltip and the menu,
+# and once with quillbar's widget in the panel for the label, the watcher's
+# restart and Quit; XFCE's indicator plugin once for the label and the menu;
+# waybar once with the README's custom module, for the price in the bar;
+# LXQt's panel once with the README's custom command section (quillbar
+# --once), and XFCE's Generic Monitor with the README's settings, for the
+# price in the panel. Each start is a run of scripts/take-screenshots.sh in
+# a namespace of its own.
 # Usage: check-hosts.sh [--gnome-starts N] [--quillbar PATH]
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -44,6 +45,11 @@ echo "GNOME Shell: the label on the top bar and the item in the watcher's list i
 
 if run plasma plasma icon,tooltip,menu; then
   echo "KDE Plasma: the coin in the tray, the price in its tooltip, the menu on a click"
+else
+  failed=1
+fi
+if run plasma-widget plasma-widget label,rewatch,menu,quit; then
+  echo "KDE Plasma: quillbar's widget shows the label, again after the watcher's restart, and its Quit ends quillbar"
 else
   failed=1
 fi
