@@ -125,7 +125,8 @@ installed_widget_listed_by_plasma() {
   local shown
   shown=$("$tool" --type Plasma/Applet --show org.example.quillbar --global 2>&1)
   echo "$shown"
-  grep -q '^ *Name : quillbar$' <<<"$shown" && grep -q '^ *Path : /usr/share/plasma/plasmoids/org.example.quillbar/$' <<<"$shown"
+  # kpackagetool6 pads the names before the colons; kpackagetool5 does not.
+  grep -q '^ *Name *: quillbar$' <<<"$shown" && grep -q '^ *Path *: /usr/share/plasma/plasmoids/org.example.quillbar/$' <<<"$shown"
 }
 check "installed Plasma widget is listed by Plasma's package tool" installed_widget_listed_by_plasma
 
