@@ -120,9 +120,11 @@ installed_widget_listed_by_plasma() {
   local tool
   tool=$(command -v kpackagetool6 kpackagetool5 | head -n 1)
   [ -n "$tool" ] || { echo "kpackagetool5 or kpackagetool6 is missing (scripts/install-dependencies.sh --hosts)"; return 1; }
-  "$tool" --type Plasma/Applet --list --global 2>&1 | grep -qx org.example.quillbar ||
-    { echo "$tool does not list org.example.quillbar"; return 1; }
-  local shown
+  # Read whole before grep: grep -q leaves at its match, and pipefail would
+  # count the tool's broken pipe.
+  local listed shown
+  listed=$("$tool" --type Plasma/Applet --list --global 2>&1)
+  grep -qx org.example.quillbar <<<"$listed" || { echo "$tool does not list org.example.quillbar"; return 1; }
   shown=$("$tool" --type Plasma/Applet --show org.example.quillbar --global 2>&1)
   echo "$shown"
   # kpackagetool6 pads the names before the colons; kpackagetool5 does not.
