@@ -428,6 +428,43 @@ TEST_F(StatusNotifierItemTest, ANameHeldByAnotherDoesNotKeepTheItemFromThePanel)
   g_bus_unown_name(squatter);
 }
 
+// The labels in the item's PropertiesChanged signals recorded so far.
+std::vector<std::string> labelsAnnounced(const TestBusClient& client) {
+  std::vector<std::string> labels;
+  for (const TestBusClient::Signal& each : client.signals()) {
+    VariantPointer changed(g_variant_get_child_value(each.parameters.get(), 1));
+    VariantPointer label(g_variant_lookup_value(changed.get(), item_names::kPropertyLabel, G_VARIANT_TYPE_STRING));
+    if (label) labels.emplace_back(g_variant_get_string(label.get(), nullptr));
+  }
+  return labels;
+}
+
+TEST_F(StatusNotifierItemTest, TellsAWatcherThatTookTheItemItsLabelAgainOnceAWhileLater) {
+  panel.recordSignals(names::freedesktop::kPropertiesInterface, item_names::kObjectPath);
+  {
+    ScriptedWatcher watcher(panel.connection(), false);
+    StatusNotifierItem item(itemConnection.get(), "");
+    item.setText("Fetching price...");
+    ASSERT_TRUE(runMainLoopUntil([&] { return watcher.registrations().size() == 1; }));
+    panel.forgetSignals();
+    // The current label, whatever it read when the watcher took the item.
+    item.setText("Quillar: $3.42");
+    ASSERT_TRUE(pollWithMainLoop([&] { return labelsAnnounced(panel).size() == 2; }, 5s));
+    EXPECT_EQ(labelsAnnounced(panel), (std::vector<std::string>{"Quillar: $3.42", "Quillar: $3.42"}));
+    // Once for each time a watcher takes it.
+    runMainLoopFor(2500ms);
+    EXPECT_EQ(labelsAnnounced(panel).size(), 2u);
+  }
+  // A watcher that did not take it hears nothing more.
+  panel.forgetSignals();
+  ScriptedWatcher refusing(panel.connection(), true);
+  CapturedStandardError errors;
+  StatusNotifierItem item(itemConnection.get(), "", ReregistrationSchedule{10min, 1, 10min});
+  ASSERT_TRUE(runMainLoopUntil([&] { return refusing.registrations().size() == 1; }));
+  runMainLoopFor(2500ms);
+  EXPECT_EQ(labelsAnnounced(panel), std::vector<std::string>{});
+}
+
 // The gaps between registrations, each at least the one the schedule asks.
 void expectBackOff(const std::vector<ScriptedWatcher::Registration>& registrations,
                    std::chrono::milliseconds firstDelay) {

@@ -51,12 +51,15 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, std::string 
   // the item by its path on this connection.
   callBus(dbus_names::freedesktop::kMethodRequestName, g_variant_new("(su)", busName_.c_str(), 0u));
   // Last, once both objects are on the bus.
-  watcherRegistration_.emplace(connection, item_names::kObjectPath, schedule);
+  watcherRegistration_.emplace(connection, item_names::kObjectPath, schedule, [this] {
+    labelRepeat_ = attachSource(g_timeout_source_new(kLabelRepeatDelayMs), context_.get(), onLabelRepeatDue, this);
+  });
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
   // Out of the watcher's list first, then off the bus.
   watcherRegistration_.reset();
+  labelRepeat_.reset();
   // A closed connection has given its names back already.
   if (!g_dbus_connection_is_closed(connection_.get())) {
     callBus(dbus_names::freedesktop::kMethodReleaseName, g_variant_new("(s)", busName_.c_str()));
@@ -108,6 +111,13 @@ void StatusNotifierItem::emitPropertiesChanged(const std::vector<const char*>& n
                                 dbus_names::freedesktop::kPropertiesInterface,
                                 dbus_names::freedesktop::kSignalPropertiesChanged,
                                 g_variant_new("(sa{sv}as)", item_names::kInterface, &changed, nullptr), nullptr);
+}
+
+gboolean StatusNotifierItem::onLabelRepeatDue(gpointer item) {
+  auto* self = static_cast<StatusNotifierItem*>(item);
+  self->labelRepeat_.reset();
+  self->emitPropertiesChanged({item_names::kPropertyLabel});
+  return G_SOURCE_REMOVE;
 }
 
 void StatusNotifierItem::onMethodCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar* interfaceName,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/owned_glib_source.h"
 #include "platform/linux/panel/dbus_menu_exporter.h"
 #include "platform/linux/panel/dbus_values.h"
 #include "platform/linux/panel/exported_object.h"
@@ -57,8 +58,17 @@ class StatusNotifierItem final : public StatusItem {
   void callBus(const char* method, GVariant* arguments);
   void emitItemSignal(const char* name, GVariant* arguments);
   void emitPropertiesChanged(const std::vector<const char*>& names);
+  static gboolean onLabelRepeatDue(gpointer item);
+
+  // The label again, a while after a watcher took the item: GNOME Shell 48's
+  // AppIndicator extension reads the label from its first GetAll only once
+  // it has set up its reader of it, and that can come later than the moment
+  // it shows the item; the label then stays away until a PropertiesChanged
+  // (an XAyatanaNewLabel that reads as before is dropped).
+  static constexpr guint kLabelRepeatDelayMs = 1000;
 
   ObjectPointer<GDBusConnection> connection_;
+  MainContextPointer context_ = threadDefaultContext();
   std::string busName_;
   StatusItemState state_;
   VariantPointer allProperties_;
@@ -67,6 +77,7 @@ class StatusNotifierItem final : public StatusItem {
   DbusMenuExporter menuExporter_;
   std::optional<ExportedObject> exported_;
   std::optional<WatcherRegistration> watcherRegistration_;
+  OwnedGlibSource labelRepeat_;
 };
 
 }  // namespace quillbar::platform::linux_desktop

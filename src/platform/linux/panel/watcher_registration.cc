@@ -34,7 +34,7 @@ bool listHolds(GVariant* names, const char* name) {
 }  // namespace
 
 WatcherRegistration::WatcherRegistration(GDBusConnection* connection, std::string itemObjectPath,
-                                         ReregistrationSchedule schedule)
+                                         ReregistrationSchedule schedule, std::function<void()> onRegistered)
     : connection_(G_DBUS_CONNECTION(g_object_ref(connection))),
       itemObjectPath_(std::move(itemObjectPath)),
       // Null only on a connection that is not to a message bus.
@@ -42,6 +42,7 @@ WatcherRegistration::WatcherRegistration(GDBusConnection* connection, std::strin
                       ? g_dbus_connection_get_unique_name(connection)
                       : ""),
       schedule_(schedule),
+      onRegistered_(std::move(onRegistered)),
       // Step 1.
       watcherWatchId_(g_bus_watch_name_on_connection(connection, watcher::kBusName, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                                      onWatcherAppeared, onWatcherVanished, this, nullptr)) {}
@@ -115,6 +116,7 @@ void WatcherRegistration::onRegisterReply(GObject* connection, GAsyncResult* res
   self->registering_ = false;
   if (reply) {
     self->registeredAt_ = g_get_monotonic_time();
+    if (self->onRegistered_) self->onRegistered_();
     return;
   }
   if (!self->toldRefused_) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,11 @@ struct ReregistrationSchedule {
 // a name whose late first reply can wipe its cache of the item.
 // A bus without a watcher is fine; step 2 waits for one, after one line on
 // standard error. Other failures are said once on standard error.
+// onRegistered runs each time a watcher has taken the item.
 class WatcherRegistration {
  public:
-  WatcherRegistration(GDBusConnection* connection, std::string itemObjectPath, ReregistrationSchedule schedule = {});
+  WatcherRegistration(GDBusConnection* connection, std::string itemObjectPath, ReregistrationSchedule schedule = {},
+                      std::function<void()> onRegistered = {});
   ~WatcherRegistration();
   WatcherRegistration(const WatcherRegistration&) = delete;
   WatcherRegistration& operator=(const WatcherRegistration&) = delete;
@@ -68,6 +71,7 @@ class WatcherRegistration {
   std::string itemObjectPath_;
   std::string uniqueName_;
   ReregistrationSchedule schedule_;
+  std::function<void()> onRegistered_;
   guint watcherWatchId_ = 0;
   bool watcherEverSeen_ = false;
   bool toldWaiting_ = false;
