@@ -14,17 +14,22 @@
 # Monitor.
 #
 # Usage: take-screenshots.sh [--host HOST] [--quillbar PATH] [--out DIR] [--expect WHAT,...]
-#                            [--scenario NAME]
+#                            [--scenario NAME] [--root DIR]
 #   --host    xfce (default), xfce-tray, gnome, plasma, plasma-widget, waybar,
 #             waybar-module, mate, mate-tray, lxqt, lxqt-command, xfce-genmon
 #   --scenario  what the fixture answers (default: good), e.g. markup-name
 #   --expect  fail unless the host shows these: label, icon, tooltip, menu
-#             (by either click); quit: Quit, clicked in the menu, ends
-#             quillbar with status 0 and takes the label and the coin off
-#             the panel; rewatch: the label leaves the panel with the host's
-#             watcher and comes back when it restarts (hosts that define
-#             host_stop_watcher and host_start_watcher); with only label or
-#             icon, no pointer is used
+#             (by either click); waiting: the label "Fetching price..." while
+#             the fixture holds its answer back, before the price; quit: Quit,
+#             clicked in the menu, ends quillbar with status 0 and takes the
+#             label and the coin off the panel; rewatch: the label leaves the
+#             panel with the host's watcher and comes back when it restarts
+#             (hosts that define host_stop_watcher and host_start_watcher);
+#             with only label, icon or waiting, no pointer is used
+#   --root    bring up the host of the Debian installed in the root folder DIR
+#             (scripts/lib/in-root.sh), with the quillbar built there:
+#             --quillbar is a path in DIR, $QUILLBAR_ROOT_BUILD_DIR/src/platform/linux/quillbar
+#             unless given (/src/build by default); the pictures still go to --out
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -35,21 +40,35 @@ expect=
 api_host=api.quillar.example
 inside=no
 scenario=good
-usage="usage: $0 [--host HOST] [--quillbar PATH] [--out DIR] [--expect label,icon,tooltip,menu,quit,rewatch] [--scenario NAME]"
+root=
+quillbar_given=no
+usage="usage: $0 [--host HOST] [--quillbar PATH] [--out DIR] [--expect label,icon,tooltip,menu,waiting,quit,rewatch] [--scenario NAME] [--root DIR]"
+arguments=("$@")
 
 while [ $# -gt 0 ]; do
   case $1 in
     --host) host=$2; shift 2 ;;
-    --quillbar) quillbar=$2; shift 2 ;;
+    --quillbar) quillbar=$2; quillbar_given=yes; shift 2 ;;
     --out) out=$2; shift 2 ;;
     --expect) expect=$2; shift 2 ;;
     --scenario) scenario=$2; shift 2 ;;
+    --root) root=$2; shift 2 ;;
     --inside-namespace) inside=yes; shift ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
 [ -f "$here/scripts/hosts/$host.sh" ] || { echo "$0: no host $host" >&2; echo "$usage" >&2; exit 2; }
-options=(--host "$host" --expect "$expect")
+options=(--host "$host" --expect "$expect" --scenario "$scenario")
+
+if [ -n "$root" ]; then
+  [ "$(id -u)" -eq 0 ] || exec sudo "$0" "${arguments[@]}"
+  [ "$quillbar_given" = yes ] || quillbar=${QUILLBAR_ROOT_BUILD_DIR:-/src/build}/src/platform/linux/quillbar
+  [ -x "$root/$quillbar" ] || { echo "$0: $quillbar is not built in $root" >&2; exit 1; }
+  mkdir -p "$out"
+  inside_out=/tmp/quillbar-screenshots
+  exec "$here/scripts/lib/in-root.sh" "$root" "$(realpath "$out")=$inside_out" -- \
+    /src/scripts/take-screenshots.sh "${options[@]}" --quillbar "$quillbar" --out "$inside_out"
+fi
 
 quillbar=$(realpath "$quillbar")
 [ -x "$quillbar" ] || { echo "$0: $quillbar is not built" >&2; exit 1; }
@@ -85,6 +104,13 @@ if [ -z "$expect" ] || wants tooltip || wants menu || wants quit; then pointer_u
 
 monitor_bus
 host_up
+title=$(host_title)
+# While the fixture holds its answer back, quillbar shows its waiting text.
+set_scenario() {
+  echo "$1" >"$QUILLBAR_FIXTURE_SCENARIO_FILE.new"
+  mv "$QUILLBAR_FIXTURE_SCENARIO_FILE.new" "$QUILLBAR_FIXTURE_SCENARIO_FILE"
+}
+if wants waiting; then set_scenario hold; fi
 if declare -f host_start_quillbar >/dev/null; then
   host_start_quillbar
 else
@@ -101,6 +127,21 @@ shoot_panel() {
   host_shoot "$work/screen.png"
   convert "$work/screen.png" -crop "$panel_box" +repage "$work/panel.png"
 }
+if wants waiting; then
+  waiting=no
+  panel_waits() {
+    shoot_panel
+    shows "$work/panel.png" "$waiting_text"
+  }
+  wait_for 30 panel_waits && waiting=yes
+  # As with the price below: look again once the host had time to drop it.
+  sleep 3
+  panel_waits || waiting=no
+  convert "$work/panel.png" -strip "$out/$host-waiting.png"
+  echo "waiting text in the panel: $waiting"
+  expected waiting "$waiting"
+  set_scenario "$scenario"
+fi
 panel_shows_item() {
   shoot_panel
   [ "$(coin_pixels "$work/panel.png")" -ge 20 ] || shows "$work/panel.png" "$label_text"
@@ -248,5 +289,5 @@ if [ "$pointer_used" = yes ]; then
   fi
 fi
 
-echo "| $host_title | $label | ${icon/no/none} | $tooltip | $left | $right |"
+echo "| $title | $label | ${icon/no/none} | $tooltip | $left | $right |"
 [ ${#fails[@]} -eq 0 ] || fail "the host did not show: ${fails[*]}"

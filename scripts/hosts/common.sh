@@ -28,6 +28,7 @@ desktop='#3c5a78'
 coin_face='#F6C744'
 # The texts that show the label or the open menu, whatever else the host draws.
 label_text='Quillar: \$3\.42'
+waiting_text='Fetching price'
 menu_text='Market Cap'
 
 # start NAME COMMAND...: runs COMMAND in the background, its output in
@@ -54,6 +55,14 @@ fail() {
     tail -n 40 "$log" >&2
   done
   exit 1
+}
+
+# version_of PARTS COMMAND...: the first version number COMMAND prints, cut
+# to its first PARTS parts: "version_of 2 waybar --version" prints 0.12.
+version_of() {
+  local parts=$1
+  shift
+  "$@" 2>/dev/null | grep -o '[0-9]\+\(\.[0-9]\+\)*' | head -n 1 | cut -d . -f "1-$parts"
 }
 
 bus_call() { gdbus call --session --dest "$1" --object-path "$2" --method "$3" "${@:4}"; }

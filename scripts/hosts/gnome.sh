@@ -2,7 +2,9 @@
 # monitor. The shell insists on a system bus and, when /run/systemd exists,
 # on logind: it gets a private system bus of its own and a /run/systemd
 # that is empty (the mount namespace keeps the real one out of reach).
-host_title='GNOME Shell 43 + AppIndicator extension'
+host_title() {
+  echo "GNOME Shell $(version_of 1 gnome-shell --version) + AppIndicator extension $(version_of 1 dpkg-query -W -f '${Version}' gnome-shell-extension-appindicator)"
+}
 host_programs=(gnome-shell dbus-daemon gsettings)
 screen=1280x800
 panel_box=1280x32+0+0

@@ -1,6 +1,6 @@
 # lxqt-panel under Xvfb with openbox, one panel along the top edge holding
 # only the status notifier plugin, which serves its own watcher.
-host_title='LXQt 1.2'
+host_title() { echo "LXQt $(version_of 2 lxqt-panel --version)"; }
 host_programs=(Xvfb openbox lxqt-panel xdotool import xsetroot)
 screen=480x320
 panel_box=480x28+0+0

@@ -2,5 +2,5 @@
 # the items beside the old X tray icons. The rest as in mate.sh.
 # shellcheck source=mate.sh
 . "$here/scripts/hosts/mate.sh"
-host_title='MATE 1.27, notification area'
+host_title() { echo "MATE $(version_of 2 mate-panel --version), notification area"; }
 mate_applet=NotificationAreaAppletFactory::NotificationArea

@@ -1,6 +1,6 @@
 # KDE Plasma 5.27 under Xvfb: kwin_x11 and plasmashell with its default
 # layout, a panel along the bottom edge whose system tray shows the items.
-host_title='KDE Plasma 5.27'
+host_title() { echo "KDE Plasma $(version_of 2 plasmashell --version)"; }
 host_programs=(Xvfb kwin_x11 plasmashell dbus-update-activation-environment xdotool import)
 screen=1024x640
 panel_box=1024x44+0+596

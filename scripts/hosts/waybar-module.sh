@@ -3,7 +3,7 @@
 # stands, with waybar starting quillbar itself. The rest as in waybar.sh.
 # shellcheck source=waybar.sh
 . "$here/scripts/hosts/waybar.sh"
-host_title='waybar 0.9 (sway), custom module'
+host_title() { echo "waybar $(version_of 2 waybar --version) (sway $(version_of 2 sway --version)), custom module"; }
 # Nothing goes on the bus in this mode.
 watcher_name=
 

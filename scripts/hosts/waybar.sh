@@ -2,7 +2,7 @@
 # so the whole desktop runs as a user of its own, made for this namespace
 # only (its lines in bind-mounted copies of /etc/passwd and /etc/group),
 # with its own session bus; quillbar runs as that user, on that bus.
-host_title='waybar 0.9 (sway)'
+host_title() { echo "waybar $(version_of 2 waybar --version) (sway $(version_of 2 sway --version))"; }
 host_programs=(sway waybar grim dbus-daemon setpriv)
 screen=640x360
 panel_box=640x30+0+0

@@ -2,5 +2,5 @@
 # own watcher. The rest as in xfce.sh.
 # shellcheck source=xfce.sh
 . "$here/scripts/hosts/xfce.sh"
-host_title="XFCE 4.18, notification area (systray plugin)"
+host_title() { echo "XFCE $(version_of 2 xfce4-panel --version), notification area (systray plugin)"; }
 xfce_plugin=systray

@@ -1,6 +1,6 @@
 # xfce4-panel with the indicator plugin, which shows the application
 # indicators that the Ayatana service collects, under Xvfb.
-host_title='XFCE 4.18, indicator plugin'
+host_title() { echo "XFCE $(version_of 2 xfce4-panel --version), indicator plugin"; }
 host_programs=(Xvfb xfwm4 xfce4-panel xdotool import xsetroot)
 screen=480x320
 panel_box=480x28+0+0
