@@ -32,7 +32,6 @@ expected_files=(
   usr/share/doc/quillbar/copyright
   usr/share/doc/quillbar/changelog.gz
   usr/share/icons/hicolor/scalable/apps/quillbar.svg
-  usr/share/icons/hicolor/symbolic/apps/quillbar-symbolic.svg
   usr/share/icons/hicolor/16x16/apps/quillbar.png
   usr/share/icons/hicolor/22x22/apps/quillbar.png
   usr/share/icons/hicolor/24x24/apps/quillbar.png
@@ -55,6 +54,12 @@ has_expected_files() {
   [ ! -e "$tree/etc/xdg/autostart" ] || { echo "installs into /etc/xdg/autostart"; missing=1; }
   # That index belongs to the system's hicolor theme.
   [ ! -e "$tree/usr/share/icons/hicolor/index.theme" ] || { echo "installs hicolor's own index.theme"; missing=1; }
+  # KDE Plasma 6 draws NAME-symbolic in place of the item's icon wherever
+  # it finds one, untinted unless the file follows KDE's colour scheme:
+  # the coin is the only icon.
+  local symbolic
+  symbolic=$(find "$tree" -name 'quillbar-symbolic*')
+  [ -z "$symbolic" ] || { echo "installs a symbolic icon, which Plasma 6 draws instead of the coin: $symbolic"; missing=1; }
   return "$missing"
 }
 

@@ -17,7 +17,7 @@ from gi.repository import Gtk  # noqa: E402
 
 # The sizes panels ask for, and the larger ones the scalable icon serves.
 SIZES = (16, 22, 24, 32, 48, 64, 128)
-NAMES = ("quillbar", "quillbar-symbolic")
+NAMES = ("quillbar",)
 
 
 def main():
