@@ -57,12 +57,14 @@ fail() {
   exit 1
 }
 
-# version_of PARTS COMMAND...: the first version number COMMAND prints, cut
-# to its first PARTS parts: "version_of 2 waybar --version" prints 0.12.
+# version_of PARTS COMMAND...: the first dotted version number COMMAND
+# prints, cut to its first PARTS parts: "version_of 2 waybar --version"
+# prints 0.12 (for "Waybar v0.12.0"), and the 4 of "xfce4-panel" is no
+# version.
 version_of() {
   local parts=$1
   shift
-  "$@" 2>/dev/null | grep -o '[0-9]\+\(\.[0-9]\+\)*' | head -n 1 | cut -d . -f "1-$parts"
+  "$@" 2>/dev/null | grep -o '[0-9]\+\(\.[0-9]\+\)\+' | head -n 1 | cut -d . -f "1-$parts"
 }
 
 bus_call() { gdbus call --session --dest "$1" --object-path "$2" --method "$3" "${@:4}"; }

@@ -1,9 +1,12 @@
-# GNOME Shell 43 with the AppIndicator extension, headless on a virtual
-# monitor. The shell insists on a system bus and, when /run/systemd exists,
+# GNOME Shell (43 on Debian 12, 48 on Debian 13) with the AppIndicator
+# extension, headless on a virtual monitor. The shell insists on a system bus and, when /run/systemd exists,
 # on logind: it gets a private system bus of its own and a /run/systemd
 # that is empty (the mount namespace keeps the real one out of reach).
+# The extension's metadata holds no version: Debian's package does (59-4).
 host_title() {
-  echo "GNOME Shell $(version_of 1 gnome-shell --version) + AppIndicator extension $(version_of 1 dpkg-query -W -f '${Version}' gnome-shell-extension-appindicator)"
+  local extension
+  extension=$(dpkg-query -W -f '${Version}' gnome-shell-extension-appindicator 2>/dev/null)
+  echo "GNOME Shell $(version_of 1 gnome-shell --version) + AppIndicator extension ${extension%%-*}"
 }
 host_programs=(gnome-shell dbus-daemon gsettings)
 screen=1280x800
