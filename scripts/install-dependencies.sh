@@ -46,8 +46,10 @@ host_packages=(
   # GNOME Shell with the extension; gsettings reaches the shell through
   # dconf; the pictures and the pointer through Python's GIO
   gnome-shell gnome-shell-extension-appindicator dconf-gsettings-backend python3-gi gir1.2-glib-2.0
-  # KDE Plasma: the shell, the desktop layout with its tray, the window manager
-  plasma-workspace plasma-desktop kwin-x11
+  # KDE Plasma: the shell, the desktop layout with its tray, the window
+  # manager; Qt 6's X platform plugin (Plasma 6, LXQt 2) loads only with
+  # libxcb-cursor0, which nothing depends on
+  plasma-workspace plasma-desktop kwin-x11 libxcb-cursor0
   # MATE and LXQt, under openbox
   mate-panel mate-indicator-applet lxqt-panel openbox
   # waybar in sway, and the pictures of a Wayland screen

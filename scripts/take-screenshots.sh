@@ -29,7 +29,7 @@
 #   --root    bring up the host of the Debian installed in the root folder DIR
 #             (scripts/lib/in-root.sh), with the quillbar built there:
 #             --quillbar is a path in DIR, $QUILLBAR_ROOT_BUILD_DIR/src/platform/linux/quillbar
-#             unless given (/src/build by default); the pictures still go to --out
+#             unless given (/quillbar/build by default); the pictures still go to --out
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -62,12 +62,12 @@ options=(--host "$host" --expect "$expect" --scenario "$scenario")
 
 if [ -n "$root" ]; then
   [ "$(id -u)" -eq 0 ] || exec sudo "$0" "${arguments[@]}"
-  [ "$quillbar_given" = yes ] || quillbar=${QUILLBAR_ROOT_BUILD_DIR:-/src/build}/src/platform/linux/quillbar
+  [ "$quillbar_given" = yes ] || quillbar=${QUILLBAR_ROOT_BUILD_DIR:-/quillbar/build}/src/platform/linux/quillbar
   [ -x "$root/$quillbar" ] || { echo "$0: $quillbar is not built in $root" >&2; exit 1; }
   mkdir -p "$out"
   inside_out=/tmp/quillbar-screenshots
   exec "$here/scripts/lib/in-root.sh" "$root" "$(realpath "$out")=$inside_out" -- \
-    /src/scripts/take-screenshots.sh "${options[@]}" --quillbar "$quillbar" --out "$inside_out"
+    /quillbar/scripts/take-screenshots.sh "${options[@]}" --quillbar "$quillbar" --out "$inside_out"
 fi
 
 quillbar=$(realpath "$quillbar")

@@ -2,7 +2,8 @@
 # applet: the indicator applet here, which shows the application
 # indicators that the Ayatana service collects; mate-tray.sh puts the
 # notification area there instead.
-host_title() { echo "MATE $(version_of 2 mate-panel --version), indicator applet"; }
+# mate-panel has no --version; its package says.
+host_title() { echo "MATE $(version_of 2 dpkg-query -W -f '${Version}' mate-panel), indicator applet"; }
 host_programs=(Xvfb openbox mate-panel xdotool import xsetroot gsettings)
 screen=480x320
 panel_box=480x28+0+0

@@ -3,7 +3,8 @@
 # mount namespace of its own, so that every mount made for it goes when it
 # ends: the root bound onto itself (unshare, which the fixture's namespace
 # needs, refuses a root that is no mount point), /proc, /sys, /dev, and
-# this checkout at /src unless the root has a checkout of its own there.
+# this checkout at /quillbar unless the root has a copy of its own there
+# (as scripts/test-debian-13.sh leaves one).
 # FOLDER=PATH pairs bind a folder of this machine at PATH in the root.
 #
 # Usage: in-root.sh ROOT [FOLDER=PATH...] -- COMMAND [ARG...]
@@ -36,9 +37,9 @@ mount --rbind /sys "$root/sys"
 mount --rbind /dev "$root/dev"
 # A root made by debootstrap may lack the mount points of /dev's own mounts.
 mkdir -p "$root/dev/pts" "$root/dev/shm"
-if [ ! -e "$root/src/CMakeLists.txt" ]; then
-  mkdir -p "$root/src"
-  mount --bind "$here" "$root/src"
+if [ ! -e "$root/quillbar/CMakeLists.txt" ]; then
+  mkdir -p "$root/quillbar"
+  mount --bind "$here" "$root/quillbar"
 fi
 for bind in "${binds[@]}"; do
   mkdir -p "$root${bind#*=}"

@@ -11,28 +11,45 @@
 # --once), and XFCE's Generic Monitor with the README's settings, for the
 # price in the panel. Each start is a run of scripts/take-screenshots.sh in
 # a namespace of its own.
+#
+# With a Debian 13 root (--debian-13-root, else $QUILLBAR_DEBIAN_13_ROOT, as
+# scripts/test.sh leaves one with quillbar built at /quillbar/build: this
+# waits for its ROOT.done), Debian 13's hosts too, installed into that root
+# first: GNOME Shell 48 started fresh N times, each showing "Fetching
+# price..." while the fixture holds its answer back and the price after
+# it, and KDE Plasma 6 once for the coin, the tooltip and the menu.
 # Usage: check-hosts.sh [--gnome-starts N] [--quillbar PATH]
+#                       [--debian-13-root DIR] [--debian-13-gnome-starts N]
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 gnome_starts=20
+debian_13_root=${QUILLBAR_DEBIAN_13_ROOT:-}
+debian_13_gnome_starts=10
 options=()
+usage="usage: $0 [--gnome-starts N] [--quillbar PATH] [--debian-13-root DIR] [--debian-13-gnome-starts N]"
 while [ $# -gt 0 ]; do
   case $1 in
     --gnome-starts) gnome_starts=$2; shift 2 ;;
     --quillbar) options+=(--quillbar "$2"); shift 2 ;;
-    *) echo "usage: $0 [--gnome-starts N] [--quillbar PATH]" >&2; exit 2 ;;
+    --debian-13-root) debian_13_root=$2; shift 2 ;;
+    --debian-13-gnome-starts) debian_13_gnome_starts=$2; shift 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
 done
 logs=$(mktemp -d /tmp/quillbar-host-check.XXXXXX)
 failed=0
 
-# run NAME HOST EXPECT: one fresh start of HOST; says what it lacked.
+# run NAME HOST EXPECT [OPTION...]: one fresh start of HOST; says what it
+# lacked.
 run() {
-  if "$here/scripts/take-screenshots.sh" --host "$2" --expect "$3" --out "$logs/$1" "${options[@]}" \
-    >"$logs/$1.log" 2>&1; then
+  local name=$1 host=$2 expect=$3
+  shift 3
+  [ $# -gt 0 ] || set -- "${options[@]}"
+  if "$here/scripts/take-screenshots.sh" --host "$host" --expect "$expect" --out "$logs/$name" "$@" \
+    >"$logs/$name.log" 2>&1; then
     return 0
   fi
-  echo "$1: $(grep -m 1 "$2: " "$logs/$1.log" || tail -n 1 "$logs/$1.log")"
+  echo "$name: $(grep -m 1 "$host: " "$logs/$name.log" || tail -n 1 "$logs/$name.log")"
   return 1
 }
 
@@ -74,6 +91,42 @@ if run xfce-genmon xfce-genmon label,tooltip; then
   echo "XFCE: the README's Generic Monitor settings show the price in the panel, the detail in its tooltip"
 else
   failed=1
+fi
+
+# Debian 13's hosts, in the root that the Debian 13 stage built quillbar in.
+debian_13_hosts() {
+  local root=$1 waited=0
+  if [ -n "${QUILLBAR_DEBIAN_13_ROOT:-}" ] && [ "$root" = "$QUILLBAR_DEBIAN_13_ROOT" ]; then
+    # Made beside this stage: its status lands in ROOT.done when it ends.
+    until [ -s "$root.done" ]; do
+      [ "$waited" -lt 3600 ] || { echo "Debian 13: its root was not ready within an hour"; return 1; }
+      sleep 5
+      waited=$((waited + 5))
+    done
+    [ "$(cat "$root.done")" = 0 ] || { echo "Debian 13: its stage failed, so its hosts are not checked"; return 1; }
+  fi
+  local started=$SECONDS
+  if ! "$here/scripts/lib/in-root.sh" "$root" -- /quillbar/scripts/install-dependencies.sh --hosts \
+    >"$logs/debian-13-install.log" 2>&1; then
+    echo "Debian 13: installing the hosts failed: $(tail -n 1 "$logs/debian-13-install.log")"
+    return 1
+  fi
+  echo "Debian 13: the hosts installed in $((SECONDS - started)) s (after $waited s waiting for the root)"
+  local root_options=(--root "$root") shown=0 start status=0
+  for ((start = 1; start <= debian_13_gnome_starts; start++)); do
+    run "debian-13-gnome-$start" gnome waiting,label "${root_options[@]}" && shown=$((shown + 1))
+  done
+  echo "GNOME Shell 48: the waiting text, then the price, on the top bar in $shown of $debian_13_gnome_starts fresh starts"
+  [ "$shown" -eq "$debian_13_gnome_starts" ] || status=1
+  if run debian-13-plasma plasma icon,tooltip,menu "${root_options[@]}"; then
+    echo "KDE Plasma 6: the coin in the tray, the price in its tooltip, the menu on a click"
+  else
+    status=1
+  fi
+  return "$status"
+}
+if [ -n "$debian_13_root" ]; then
+  debian_13_hosts "$debian_13_root" || failed=1
 fi
 
 if [ "$failed" -eq 0 ]; then
