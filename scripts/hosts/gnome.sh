@@ -54,6 +54,12 @@ CONF
   wait_for 30 bus_has_name "$watcher_name" || fail "the shell's watcher did not appear"
   wait_for 30 bus_has_name org.gnome.Shell.Screenshot || fail "the shell did not start"
   wait_for 10 bus_has_name org.gnome.Mutter.RemoteDesktop || fail "mutter's remote desktop is missing"
+  # The waiting text is checked on a shell that has finished starting, as a
+  # user's is: the AppIndicator extension 59 sets items up in another order
+  # then, and GNOME Shell 48 lost the text that way.
+  if wants waiting; then
+    wait_for 60 grep -q 'GNOME Shell started at' "$work/shell.log" || fail "the shell never finished starting"
+  fi
   # The shell opens on the overview; pictures of menus want the desktop.
   if [ "$pointer_used" = yes ]; then
     "${gnome_control[@]}" key Escape
