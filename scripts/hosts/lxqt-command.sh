@@ -3,7 +3,7 @@
 # quillbar by name, from a copy on its PATH. The rest as in lxqt.sh.
 # shellcheck source=lxqt.sh
 . "$here/scripts/hosts/lxqt.sh"
-host_title='LXQt 1.2, custom command'
+host_title() { echo "LXQt $(version_of 2 lxqt-panel --version), custom command"; }
 # Nothing goes on the bus in this mode.
 watcher_name=
 

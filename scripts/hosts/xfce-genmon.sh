@@ -4,7 +4,7 @@
 # xfce.sh.
 # shellcheck source=xfce.sh
 . "$here/scripts/hosts/xfce.sh"
-host_title='XFCE 4.18, Generic Monitor'
+host_title() { echo "XFCE $(version_of 2 xfce4-panel --version), Generic Monitor"; }
 xfce_plugin=genmon
 # Nothing goes on the bus in this mode.
 watcher_name=
