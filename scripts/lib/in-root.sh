@@ -37,6 +37,8 @@ mount --rbind /sys "$root/sys"
 mount --rbind /dev "$root/dev"
 # A root made by debootstrap may lack the mount points of /dev's own mounts.
 mkdir -p "$root/dev/pts" "$root/dev/shm"
+# apt in the root (the hosts' install) looks names up as this machine does.
+cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 if [ ! -e "$root/quillbar/CMakeLists.txt" ]; then
   mkdir -p "$root/quillbar"
   mount --bind "$here" "$root/quillbar"
