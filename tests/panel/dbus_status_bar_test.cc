@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "platform/linux/panel/dbus_names.h"
-#include "platform/linux/panel/deferred_status_notifier_item.h"
 #include "platform/linux/panel/status_notifier_item.h"
 #include "support/menu_host.h"
 #include "support/private_session_bus.h"
@@ -18,7 +17,6 @@ namespace quillbar::testing {
 namespace {
 
 using platform::linux_desktop::DbusStatusBar;
-using platform::linux_desktop::DeferredStatusNotifierItem;
 using platform::linux_desktop::StatusNotifierItem;
 namespace names = platform::linux_desktop::dbus_names;
 namespace item_names = names::status_notifier_item;
@@ -32,7 +30,8 @@ std::vector<std::string> rowLabels(MenuHost& host) {
 TEST(DbusStatusBar, OnABusGivesAStatusNotifierItemWithTheIconThemeBesideTheProgram) {
   PrivateSessionBus bus;
   auto connection = bus.connect();
-  DbusStatusBar statusBar(connection.get());
+  DbusStatusBar statusBar;
+  statusBar.connect(connection.get());
   std::shared_ptr<platform::StatusItem> item = statusBar.addStatusItem();
   auto* notifierItem = dynamic_cast<StatusNotifierItem*>(item.get());
   ASSERT_NE(notifierItem, nullptr);
@@ -70,9 +69,6 @@ TEST(DbusStatusBar, AnItemMadeBeforeTheBusIsUpGoesOnItWithWhatWasSetMeanwhile) {
       << "on the bus before it is up";
 
   statusBar.connect(connection.get());
-  auto* deferred = dynamic_cast<DeferredStatusNotifierItem*>(item.get());
-  ASSERT_NE(deferred, nullptr);
-  ASSERT_NE(deferred->onBus(), nullptr);
   TestBusClient::Reply label =
       panel.property(itemOwner, item_names::kObjectPath, item_names::kInterface, item_names::kPropertyLabel);
   ASSERT_TRUE(label.ok()) << label.errorMessage;
@@ -82,7 +78,9 @@ TEST(DbusStatusBar, AnItemMadeBeforeTheBusIsUpGoesOnItWithWhatWasSetMeanwhile) {
 
   // From then on it is the item on the bus.
   item->setText("Quillar: $3.50");
-  EXPECT_EQ(deferred->onBus()->text(), "Quillar: $3.50");
+  label = panel.property(itemOwner, item_names::kObjectPath, item_names::kInterface, item_names::kPropertyLabel);
+  ASSERT_TRUE(label.ok()) << label.errorMessage;
+  EXPECT_STREQ(g_variant_get_string(label.value.get(), nullptr), "Quillar: $3.50");
 }
 
 TEST(DbusStatusBar, AnItemLetGoBeforeTheBusIsUpNeverGoesOnIt) {

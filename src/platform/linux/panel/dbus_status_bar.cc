@@ -7,8 +7,6 @@
 
 namespace quillbar::platform::linux_desktop {
 
-DbusStatusBar::DbusStatusBar(GDBusConnection* sessionBus) : sessionBus_(G_DBUS_CONNECTION(g_object_ref(sessionBus))) {}
-
 std::shared_ptr<StatusItem> DbusStatusBar::addStatusItem() {
   if (sessionBus_) return std::make_shared<StatusNotifierItem>(sessionBus_.get(), runningIconThemePath());
   auto item = std::make_shared<DeferredStatusNotifierItem>(runningIconThemePath());

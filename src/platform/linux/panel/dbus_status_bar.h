@@ -14,17 +14,15 @@ namespace quillbar::platform::linux_desktop {
 // The desktop panel reached over the session bus.
 class DbusStatusBar final : public StatusBar {
  public:
-  // For a session bus whose handshake is under way: items wait for
-  // connect(), keeping what they are given until then.
+  // Items made before connect() wait for it, keeping what they are given.
   DbusStatusBar() = default;
-  // sessionBus: a connected session bus. Takes its own reference; items are
-  // served on the calling thread's main loop.
-  explicit DbusStatusBar(GDBusConnection* sessionBus);
 
   // A StatusNotifierItem, on the bus or waiting for it.
   std::shared_ptr<StatusItem> addStatusItem() override;
 
-  // The bus is up: every item made so far, and still held, goes on it.
+  // The bus is up: every item made so far, and still held, goes on it, and
+  // later ones at once. Takes its own reference; items are served on the
+  // calling thread's main loop.
   void connect(GDBusConnection* sessionBus);
 
  private:

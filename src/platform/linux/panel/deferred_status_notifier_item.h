@@ -26,8 +26,6 @@ class DeferredStatusNotifierItem final : public StatusItem {
 
   // Puts the item on the bus with what was set so far; once only.
   void attach(GDBusConnection* connection);
-  // The item on the bus; null before attach().
-  StatusNotifierItem* onBus() const { return item_.get(); }
 
  private:
   std::string iconThemePath_;
