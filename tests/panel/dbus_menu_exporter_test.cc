@@ -50,7 +50,7 @@ std::string shownText(const std::string& label) {
   return shown;
 }
 
-// The rows of dbusmenu-dumper's output below the root: "id label" for an
+// The rows of the menu dumper's output below the root: "id label" for an
 // entry, "id ---" for a separator.
 std::vector<std::string> dumpedRows(const std::string& dump) {
   std::vector<std::string> rows;
@@ -125,7 +125,7 @@ class DbusMenuExporterTest : public ::testing::Test {
     bus.prepareLauncher(launcher.get());
     std::string nameArgument = "--dbus-name=" + exporterName;
     std::string objectArgument = std::string("--dbus-object=") + menu_names::kObjectPath;
-    const gchar* argv[] = {"/usr/libexec/dbusmenu-dumper", nameArgument.c_str(), objectArgument.c_str(), nullptr};
+    const gchar* argv[] = {QUILLBAR_MENU_DUMPER, nameArgument.c_str(), objectArgument.c_str(), nullptr};
     GError* error = nullptr;
     ObjectPointer<GSubprocess> dumper(g_subprocess_launcher_spawnv(launcher.get(), argv, &error));
     if (!dumper) {
@@ -152,7 +152,7 @@ class DbusMenuExporterTest : public ::testing::Test {
     if (!runMainLoopUntil([&] { return output.done; }, 10s)) {
       g_subprocess_force_exit(dumper.get());
       runMainLoopUntil([&] { return output.done; });
-      ADD_FAILURE() << "dbusmenu-dumper did not finish";
+      ADD_FAILURE() << "the menu dumper did not finish";
     }
     return output.text;
   }

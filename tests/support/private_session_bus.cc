@@ -14,7 +14,7 @@ namespace {
 
 using platform::linux_desktop::ObjectPointer;
 
-constexpr char kWatcherProgram[] = "/usr/libexec/ayatana-indicator-application/ayatana-indicator-application-service";
+constexpr char kWatcherProgram[] = QUILLBAR_PANEL_WATCHER;
 constexpr char kWatcherBusName[] = "org.kde.StatusNotifierWatcher";
 
 std::filesystem::path makeTemporaryDirectory() {

@@ -129,12 +129,12 @@ GVariant* PanelClient::property(const char* name, std::chrono::milliseconds time
   return value;
 }
 
-// dbusmenu-dumper prints the layout as nested blocks, one property a line:
+// The menu dumper prints the layout as nested blocks, one property a line:
 // `"label": 'text'` for an entry, `"type": 'separator'` for a separator.
 std::vector<std::string> PanelClient::dumpedMenuRows() {
   if (itemBusName().empty()) return {};
   std::string output = commandOutput("DBUS_SESSION_BUS_ADDRESS='" + busAddress_ +
-                                     "' timeout 10 /usr/libexec/dbusmenu-dumper --dbus-name=" + itemBusName_ +
+                                     "' timeout 10 " QUILLBAR_MENU_DUMPER " --dbus-name=" + itemBusName_ +
                                      " --dbus-object=/MenuBar 2>/dev/null");
   std::vector<std::string> rows;
   std::istringstream lines(output);
