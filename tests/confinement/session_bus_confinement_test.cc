@@ -117,8 +117,8 @@ TEST_P(SessionBusConfinement, EveryThreadStartedAfterwardsIsConfined) {
               failures += confineForTheBus({"/proc/self/task"});
               GDBusConnection* connection = nullptr;
               failures += callTheBus(connection);
-              g_unix_signal_add(
-                  SIGTERM, [](gpointer) { return G_SOURCE_REMOVE; }, nullptr);  // GLib's worker
+              auto ignore = [](gpointer) { return G_SOURCE_REMOVE; };
+              g_unix_signal_add(SIGTERM, ignore, nullptr);  // GLib's worker
               const std::filesystem::path forbidden = folder_.root() / "from-the-pool";
               GTask* task = g_task_new(nullptr, nullptr, nullptr, nullptr);
               g_task_set_task_data(task, const_cast<char*>(forbidden.c_str()), nullptr);

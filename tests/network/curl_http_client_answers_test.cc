@@ -33,9 +33,7 @@ const AnswerCase kAnswerCases[] = {
     {"gzip-good", [](const nlohmann::json& body) { isGoodTicker(body, "3.42"); }},
     {"redirect-to-https", [](const nlohmann::json& body) { isGoodTicker(body, "3.42"); }},
     {"json-object",
-     [](const nlohmann::json& body) {
-       EXPECT_EQ(body, nlohmann::json({{"error", "id not found"}}));
-     }},
+     [](const nlohmann::json& body) { EXPECT_EQ(body, nlohmann::json::parse(R"({"error": "id not found"})")); }},
     {"empty-array", [](const nlohmann::json& body) { EXPECT_EQ(body, nlohmann::json::array()); }},
     {"rank-number-cap-null",
      [](const nlohmann::json& body) {

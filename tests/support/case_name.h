@@ -39,9 +39,14 @@ struct DescribedCaseName {
 // every file that includes this header.
 namespace {
 
+// clang-format 14 and 19 place a requires clause differently.
+// clang-format off
 template <typename Case>
-requires requires(const Case& described) { std::string_view(described.description); }
-void PrintTo(const Case& described, std::ostream* stream) { *stream << std::string_view(described.description); }
+  requires requires(const Case& described) { std::string_view(described.description); }
+void PrintTo(const Case& described, std::ostream* stream) {
+  *stream << std::string_view(described.description);
+}
+// clang-format on
 
 }  // namespace
 }  // namespace quillbar::testing

@@ -20,8 +20,10 @@ struct Failure {
 template <typename T = std::monostate>
 class [[nodiscard]] Result {
  public:
-  Result() requires std::is_same_v<T, std::monostate>
-  = default;
+  // clang-format 14 and 19 place a requires clause differently.
+  // clang-format off
+  Result() requires std::is_same_v<T, std::monostate> = default;
+  // clang-format on
   Result(T value) : content_(std::move(value)) {}            // NOLINT: implicit on purpose
   Result(Failure failure) : content_(std::move(failure)) {}  // NOLINT
 

@@ -70,7 +70,7 @@ Done LandlockRuleset::allowBeneath(const std::filesystem::path& path, std::uint6
   // O_PATH follows symbolic links, so /lib grants /usr/lib where it links there.
   const int parent = open(path.c_str(), O_PATH | O_CLOEXEC);
   if (parent < 0) return systemFailure(path.string());
-  struct stat status {};
+  struct stat status = {};
   Done added = done(fstat(parent, &status), path.c_str());
   if (added) {
     // A rule on a file may grant only file rights: READ_DIR there is EINVAL.
