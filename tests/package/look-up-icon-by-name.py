@@ -3,7 +3,9 @@
 IconThemePath, with FOLDER as the only place to search: passes only when
 FOLDER is a complete icon theme on its own, with its index.theme.
 
-Debian's python3 and its python3-gi, gir1.2-gtk-3.0; needs no display.
+Debian's python3 and its python3-gi, gir1.2-gtk-3.0, and librsvg2-common:
+GTK offers an SVG icon only where gdk-pixbuf has a loader for SVG, as on
+every desktop that draws such icons. Needs no display.
 Usage: look-up-icon-by-name.py FOLDER
 """
 
@@ -13,7 +15,8 @@ import sys
 import gi
 
 gi.require_version("Gtk", "3.0")
-from gi.repository import Gtk  # noqa: E402
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf, Gtk  # noqa: E402
 
 # The sizes panels ask for, and the larger ones the scalable icon serves.
 SIZES = (16, 22, 24, 32, 48, 64, 128)
@@ -33,6 +36,8 @@ def main():
                 print(f"{name} at {size} px: not found in {folder} (got {found})")
                 failures += 1
     if failures:
+        if not any(form.get_name() == "svg" for form in GdkPixbuf.Pixbuf.get_formats()):
+            print("gdk-pixbuf has no SVG loader, so GTK skips every SVG icon: apt-get install librsvg2-common")
         return 1
     print(f"{', '.join(NAMES)} found by name at {', '.join(map(str, SIZES))} px in {folder}")
     return 0
