@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the whole tree (program, tools, tests, benchmarks) in Release with
 # each compiler a packager may use, warnings as errors: Debian's GCC with
-# Ninja in build-release-gcc/, and clang 14 with CMake's default generator in
-# build-release-clang/ (or under $QUILLBAR_RELEASE_BUILD_DIR). The test
-# command builds GCC's itself and asks here for clang's alone. Optimised
+# Ninja in build-release-gcc/, and the release's clang (14 on Debian 12, 19
+# on Debian 13) with CMake's default generator in build-release-clang/ (or
+# under $QUILLBAR_RELEASE_BUILD_DIR). The test command builds the same two
+# itself: GCC's as its main build, clang's sanitized. Optimised
 # builds warn where others do not, so this is what keeps the plain
 #   cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build
 # working. Builds only; the tests run on the test command's own build.
@@ -11,6 +12,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$here/scripts/lib/debian-release.sh"
 builds=${QUILLBAR_RELEASE_BUILD_DIR:-$here}
 jobs=${QUILLBAR_JOBS:-$(nproc)}
 options=(-DCMAKE_BUILD_TYPE=Release -DQUILLBAR_BUILD_TESTS=ON -DQUILLBAR_BUILD_BENCHMARKS=ON -DQUILLBAR_WERROR=ON)
@@ -32,7 +34,7 @@ compilers=("$@")
 for compiler in "${compilers[@]}"; do
   case $compiler in
     gcc) build_with gcc g++ -G Ninja ;;
-    clang) build_with clang clang++-14 ;;
+    clang) build_with clang "clang++-$clang_version" ;;
     *) echo "usage: $0 [gcc] [clang]" >&2; exit 2 ;;
   esac
 done

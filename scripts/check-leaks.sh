@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs quillbar under valgrind's memcheck for 100 and more price updates and
 # fails on any memory error or any definitely or indirectly lost block.
-# The binary is built in build-valgrind/ (or $QUILLBAR_VALGRIND_BUILD_DIR)
-# with a fetch every 0.1 s, and runs through scripts/run-with-fixture.sh:
+# The binary is the test build's quillbar-tenth-second-schedule (in build/,
+# or $QUILLBAR_BUILD_DIR, built there if it is not yet), which fetches every
+# 0.1 s, and runs through scripts/run-with-fixture.sh:
 # in a network and mount namespace, against the local fixture answering
 # "good", with the stand-in panel on a private session bus. This script is
 # also what that one starts in place of quillbar (see "inside" below); it
@@ -44,15 +45,15 @@ fi
 updates=${1:-100}
 [ "$(id -u)" -eq 0 ] || { echo "$0: run as root: the run makes a network and mount namespace" >&2; exit 1; }
 command -v valgrind >/dev/null || { echo "$0: valgrind is missing: apt-get install valgrind" >&2; exit 1; }
-build=${QUILLBAR_VALGRIND_BUILD_DIR:-$here/build-valgrind}
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLBAR_BUILD_TESTS=OFF -DQUILLBAR_WERROR=ON \
-  -DQUILLBAR_BUILD_BENCHMARKS=OFF -DQUILLBAR_FETCH_INTERVAL_SECONDS=0.1 -DQUILLBAR_RETRY_INTERVAL_SECONDS=0.1 >/dev/null
-cmake --build "$build" --target quillbar quillbar-panel-viewer
+build=${QUILLBAR_BUILD_DIR:-$here/build}
+[ -e "$build/CMakeCache.txt" ] || cmake -S "$here" -B "$build" -G Ninja -DQUILLBAR_BUILD_TESTS=ON >/dev/null
+cmake --build "$build" -j "${QUILLBAR_JOBS:-$(nproc)}" --target quillbar-tenth-second-schedule quillbar-panel-viewer \
+  >/dev/null || { echo "$0: cannot build quillbar-tenth-second-schedule in $build (configured with tests?)" >&2; exit 1; }
 
 results=$(mktemp -d /tmp/quillbar-leak-check.XXXXXX)
 trap 'rm -rf "$results"' EXIT
 export QUILLBAR_LEAK_CHECK_RESULTS=$results QUILLBAR_LEAK_CHECK_UPDATES=$updates
-export QUILLBAR_LEAK_CHECK_BINARY=$build/src/platform/linux/quillbar
+export QUILLBAR_LEAK_CHECK_BINARY=$build/src/platform/linux/quillbar-tenth-second-schedule
 # Under valgrind an update takes some tens of milliseconds; this is ample.
 export QUILLBAR_LEAK_CHECK_TIMEOUT=$((60 + updates * 2))
 QUILLBAR_BUILD_DIR=$build "$here/scripts/run-with-fixture.sh" --scenario good --quillbar "$script" \

@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Builds the fuzzers with clang (libFuzzer, ASan, UBSan) in build-fuzz/ (or
-# $QUILLBAR_FUZZ_BUILD_DIR) and runs each for a bounded time on a copy of its
+# $QUILLBAR_FUZZ_BUILD_DIR: a tree configured with the fuzzers already, such
+# as scripts/test-sanitized.sh's, is used as it is) and runs each for a
+# bounded time on a copy of its
 # seed corpus: the ticker answer fuzzer (tests/fuzz/corpus) and the bar line
 # fuzzer (tests/fuzz/bar_line_corpus). Fails on any crash, leak, timeout or
 # broken expectation; what failed is kept in build-fuzz/fuzz-artifacts/NAME/.
 # Usage: run-fuzzer.sh [SECONDS] [LIBFUZZER OPTIONS...]
 #   SECONDS  how long to run each fuzzer (default 60)
 #   e.g. run-fuzzer.sh 900 -jobs=4 -workers=4
-# Needs clang-14 and libclang-rt-14-dev (which holds the libFuzzer runtime).
+# Needs the release's clang and its libclang-rt-N-dev (which holds the
+# libFuzzer runtime): scripts/install-dependencies.sh --tests.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$here/scripts/lib/debian-release.sh"
 build=${QUILLBAR_FUZZ_BUILD_DIR:-$here/build-fuzz}
 seconds=60
 if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then
@@ -18,11 +22,14 @@ if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then
   shift
 fi
 
-for program in clang-14 clang++-14; do
-  command -v "$program" >/dev/null || { echo "$0: $program is missing: apt-get install clang-14 libclang-rt-14-dev" >&2; exit 1; }
-done
-CC=clang-14 CXX=clang++-14 cmake -S "$here" -B "$build" -G Ninja -DQUILLBAR_BUILD_FUZZERS=ON -DQUILLBAR_WERROR=ON \
-  -DQUILLBAR_BUILD_TESTS=OFF -DQUILLBAR_BUILD_BENCHMARKS=OFF >/dev/null
+if ! grep -qs '^QUILLBAR_BUILD_FUZZERS:BOOL=ON' "$build/CMakeCache.txt"; then
+  for program in "clang-$clang_version" "clang++-$clang_version"; do
+    command -v "$program" >/dev/null ||
+      { echo "$0: $program is missing: apt-get install clang-$clang_version libclang-rt-$clang_version-dev" >&2; exit 1; }
+  done
+  CC=clang-$clang_version CXX=clang++-$clang_version cmake -S "$here" -B "$build" -G Ninja -DQUILLBAR_BUILD_FUZZERS=ON \
+    -DQUILLBAR_WERROR=ON -DQUILLBAR_BUILD_TESTS=OFF -DQUILLBAR_BUILD_BENCHMARKS=OFF >/dev/null
+fi
 cmake --build "$build" -j "${QUILLBAR_JOBS:-$(nproc)}" --target quillbar_ticker_answer_fuzzer quillbar_bar_line_fuzzer
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}

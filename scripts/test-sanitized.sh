@@ -1,19 +1,33 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
+# Builds the whole tree with clang (the release's: 14 on Debian 12, 19 on
+# Debian 13), AddressSanitizer and UndefinedBehaviorSanitizer
 # (-DQUILLBAR_SANITIZE=ON) in build-sanitize/ (or $QUILLBAR_SANITIZE_BUILD_DIR)
 # and runs every test under ctest: the logic, panel, network, confinement
 # and end-to-end tests, the last with the sanitized quillbar binary. Any
 # sanitizer report fails the run. Run as root, like scripts/test.sh.
-# Usage: test-sanitized.sh [CTEST ARGUMENTS...]
+# The one build is also the test command's clang build: Release, the tests,
+# benchmarks and fuzzers (scripts/run-fuzzer.sh runs them from here), CMake's
+# default generator (the GCC build uses Ninja), warnings as errors.
+# Usage: test-sanitized.sh [--build-only] [CTEST ARGUMENTS...]
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$here/scripts/lib/debian-release.sh"
 build=${QUILLBAR_SANITIZE_BUILD_DIR:-$here/build-sanitize}
 jobs=${QUILLBAR_JOBS:-$(nproc)}
+build_only=no
+[ "${1:-}" != --build-only ] || { build_only=yes; shift; }
 
-cmake -S "$here" -B "$build" -G Ninja -DQUILLBAR_SANITIZE=ON -DQUILLBAR_BUILD_TESTS=ON -DQUILLBAR_WERROR=ON \
-  -DQUILLBAR_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$build" -j "$jobs"
+for program in "clang-$clang_version" "clang++-$clang_version"; do
+  command -v "$program" >/dev/null || { echo "$0: $program is missing: run scripts/install-dependencies.sh --tests" >&2; exit 1; }
+done
+echo "== clang++-$clang_version ($("clang++-$clang_version" --version | head -n 1)), in $build"
+CC=clang-$clang_version CXX=clang++-$clang_version cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DQUILLBAR_SANITIZE=ON -DQUILLBAR_BUILD_TESTS=ON -DQUILLBAR_BUILD_BENCHMARKS=ON -DQUILLBAR_BUILD_FUZZERS=ON \
+  -DQUILLBAR_WERROR=ON >/dev/null
+cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1 || { tail -n 60 "$build/build.log" >&2; exit 1; }
+echo "built in $build"
+[ "$build_only" = no ] || exit 0
 
 reports=$(mktemp -d /tmp/quillbar-sanitizer-reports.XXXXXX)
 trap 'rm -rf "$reports"' EXIT

@@ -2,6 +2,8 @@
 # Builds the Debian package (or takes one), checks it, installs it as a user
 # would with apt-get, runs the installed program against the local fixture,
 # then removes and purges it. Needs root: it installs into the system.
+# The package is made in build-package/ (or $QUILLBAR_PACKAGE_BUILD_DIR: the
+# test command hands it its own Release build, which it then only packs).
 # Usage: run-package-test.sh [PATH/quillbar_VERSION_ARCH.deb]
 set -uo pipefail
 
@@ -16,10 +18,13 @@ export DEBIAN_FRONTEND=noninteractive
 apt=(apt-get -y -q -o DPkg::Lock::Timeout=300)
 
 # The fixture run needs the stand-in panel from the build tree, so the tree
-# is built even when a package is given.
+# is built even when a package is given; a tree that is configured already
+# keeps its configuration.
 build_tree() {
-  cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLBAR_BUILD_TESTS=OFF >/dev/null &&
-    cmake --build "$build" -j4 >/dev/null
+  if [ ! -e "$build/CMakeCache.txt" ]; then
+    cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLBAR_BUILD_TESTS=OFF >/dev/null || return 1
+  fi
+  cmake --build "$build" -j "${QUILLBAR_JOBS:-4}" >/dev/null
 }
 build_tree || { echo "$0: the build in $build failed" >&2; exit 1; }
 viewer=$build/tools/panel_viewer/quillbar-panel-viewer

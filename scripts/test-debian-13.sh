@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds and tests quillbar in a fresh Debian 13 root, as a new user of that
+# release would: debootstrap (minbase) into ROOT, a copy of this tree at
+# /quillbar there, scripts/install-dependencies.sh --tests, a Release build
+# with the release's GCC (14) and warnings as errors in /quillbar/build, the
+# formatting check with its clang-format, and every CTest test, as root.
+# ROOT is left in place for later stages (the host check can install the
+# hosts into it and run from /quillbar/build); scripts/debian-root.sh runs
+# commands in it and removes it. Says how long each step took.
+# Usage: test-debian-13.sh ROOT   (ROOT must not exist yet)
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+[ $# -eq 1 ] || { echo "usage: $0 ROOT" >&2; exit 2; }
+root=$1
+[ ! -e "$root" ] || { echo "$0: $root exists; this builds a fresh root" >&2; exit 1; }
+jobs=${QUILLBAR_JOBS:-$(nproc)}
+
+step() {
+  local name=$1 started=$SECONDS
+  shift
+  echo "== $name"
+  "$@" || { echo "== $name FAILED after $((SECONDS - started)) s" >&2; return 1; }
+  echo "== $name: $((SECONDS - started)) s"
+}
+inside() {
+  "$here/scripts/debian-root.sh" run "$root" "$@"
+}
+
+step "debootstrap of Debian 13" "$here/scripts/debian-root.sh" create "$root" trixie
+# The tree as it is, uncommitted changes too, without its build folders.
+copy_tree() {
+  mkdir "$root/quillbar"
+  (cd "$here" && git ls-files -z --cached --others --exclude-standard | tar --null --ignore-failed-read -T - -cf - 2>/dev/null) | tar -x -C "$root/quillbar"
+}
+step "copy of the tree" copy_tree
+step "scripts/install-dependencies.sh --tests" inside /quillbar/scripts/install-dependencies.sh --tests
+gcc_is_14() {
+  local version
+  version=$(inside g++ -dumpversion)
+  echo "g++ $version"
+  [ "${version%%.*}" = 14 ]
+}
+step "GCC 14" gcc_is_14
+step "Release build with GCC 14" inside env QUILLBAR_JOBS="$jobs" QUILLBAR_BUILD_DIR=/quillbar/build \
+  /quillbar/scripts/build.sh -DCMAKE_BUILD_TYPE=Release -DQUILLBAR_WERROR=ON -DQUILLBAR_BUILD_BENCHMARKS=ON
+step "formatting with clang-format 19" inside /quillbar/scripts/check-format.sh
+step "unit and end-to-end tests" inside ctest --test-dir /quillbar/build --output-on-failure -j "$jobs"
