@@ -18,7 +18,7 @@ quillbar=$(realpath "${1:-$build/src/platform/linux/quillbar}")
 out=$build/polybar-check
 [ -x "$quillbar" ] || { echo "$0: $quillbar is not built" >&2; exit 1; }
 for program in Xvfb polybar xdotool import convert; do
-  command -v "$program" >/dev/null || { echo "$0: $program is missing: run scripts/install-dependencies.sh" >&2; exit 1; }
+  command -v "$program" >/dev/null || { echo "$0: $program is missing: run scripts/install-dependencies.sh --tests" >&2; exit 1; }
 done
 
 if [ -z "${QUILLBAR_FIXTURE_WORK:-}" ]; then
