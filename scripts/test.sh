@@ -126,5 +126,6 @@ else
   finish_stage debian-13
 fi
 
+echo "=== all stages: $SECONDS s"
 echo "stages: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
