@@ -22,7 +22,12 @@ for program in "clang-$clang_version" "clang++-$clang_version"; do
   command -v "$program" >/dev/null || { echo "$0: $program is missing: run scripts/install-dependencies.sh --tests" >&2; exit 1; }
 done
 echo "== clang++-$clang_version ($("clang++-$clang_version" --version | head -n 1)), in $build"
-CC=clang-$clang_version CXX=clang++-$clang_version cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+# A tree configured before with another compiler or generator is made anew.
+if [ -e "$build/CMakeCache.txt" ] && { ! grep -q "^CMAKE_CXX_COMPILER:.*/clang++-$clang_version\$" "$build/CMakeCache.txt" ||
+  ! grep -q '^CMAKE_GENERATOR:INTERNAL=Unix Makefiles$' "$build/CMakeCache.txt"; }; then
+  rm -rf "$build"
+fi
+CC=clang-$clang_version CXX=clang++-$clang_version cmake -S "$here" -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
   -DQUILLBAR_SANITIZE=ON -DQUILLBAR_BUILD_TESTS=ON -DQUILLBAR_BUILD_BENCHMARKS=ON -DQUILLBAR_BUILD_FUZZERS=ON \
   -DQUILLBAR_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1 || { tail -n 60 "$build/build.log" >&2; exit 1; }
