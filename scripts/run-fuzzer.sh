@@ -15,7 +15,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$here/scripts/lib/debian-release.sh"
-build=${QUILLBAR_FUZZ_BUILD_DIR:-$here/build-fuzz}
+build=$(realpath -m "${QUILLBAR_FUZZ_BUILD_DIR:-$here/build-fuzz}")
 seconds=60
 if [ $# -gt 0 ] && [[ $1 =~ ^[0-9]+$ ]]; then
   seconds=$1
