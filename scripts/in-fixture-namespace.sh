@@ -77,6 +77,7 @@ ip -6 route add default dev lo 2>/dev/null || true
 "$here/tests/fixture/make-certificates.sh" "$work/certificates" >/dev/null
 mount --bind "$work/certificates/ca-store" /etc/ssl/certs
 printf '127.0.0.1 localhost %s\n::1 localhost\n' "$api_host" >"$work/hosts"
+[ -e /etc/hosts ] || { echo "$0: no /etc/hosts to put the API host's address over: apt-get install netbase" >&2; exit 1; }
 mount --bind "$work/hosts" /etc/hosts
 
 # Services the bus starts inherit its environment: keep them out of the

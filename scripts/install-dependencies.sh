@@ -34,8 +34,9 @@ packages=(
   build-essential cmake ninja-build pkg-config
   nlohmann-json3-dev libicu-dev libglib2.0-dev libcurl4-openssl-dev libssl-dev
   # the run against the fixture: a private session bus, the HTTPS fixture
-  # and its certificates, the namespace
-  dbus-daemon python3 openssl ca-certificates iproute2 util-linux
+  # and its certificates, the namespace, and an /etc/hosts to bind the API
+  # host's over (netbase makes one where a minimal root has none)
+  dbus-daemon python3 openssl ca-certificates iproute2 util-linux netbase
 )
 test_packages=(
   "clang-format-$clang_version" libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
