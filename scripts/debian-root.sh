@@ -71,6 +71,7 @@ case $command in
     # Only the root's own files: a mount left inside by anything else is
     # not followed.
     [ ! -e "$root" ] || rm -rf --one-file-system "$root"
+    rm -f "$root.done"
     ;;
   *) usage ;;
 esac

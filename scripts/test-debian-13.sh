@@ -5,8 +5,9 @@
 # with the release's GCC (14) and warnings as errors in /quillbar/build, the
 # formatting check with its clang-format, and every CTest test, as root.
 # ROOT is left in place for later stages (the host check can install the
-# hosts into it and run from /quillbar/build); scripts/debian-root.sh runs
-# commands in it and removes it. Says how long each step took.
+# hosts into it and run from /quillbar/build), which wait for ROOT.done: it
+# holds this script's exit status once it has ended. scripts/debian-root.sh
+# runs commands in the root and removes it. Says how long each step took.
 # Usage: test-debian-13.sh ROOT   (ROOT must not exist yet)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -14,6 +15,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 root=$1
 [ ! -e "$root" ] || { echo "$0: $root exists; this builds a fresh root" >&2; exit 1; }
 jobs=${QUILLBAR_JOBS:-$(nproc)}
+trap 'echo "$?" >"$root.done"' EXIT
 
 step() {
   local name=$1 started=$SECONDS
@@ -44,4 +46,6 @@ step "GCC 14" gcc_is_14
 step "Release build with GCC 14" inside env QUILLBAR_JOBS="$jobs" QUILLBAR_BUILD_DIR=/quillbar/build \
   /quillbar/scripts/build.sh -DCMAKE_BUILD_TYPE=Release -DQUILLBAR_WERROR=ON -DQUILLBAR_BUILD_BENCHMARKS=ON
 step "formatting with clang-format 19" inside /quillbar/scripts/check-format.sh
-step "unit and end-to-end tests" inside ctest --test-dir /quillbar/build --output-on-failure -j "$jobs"
+# Most tests wait, so more run at once than there are CPUs (as in scripts/test.sh).
+step "unit and end-to-end tests" inside ctest --test-dir /quillbar/build --output-on-failure \
+  -j "${QUILLBAR_TEST_JOBS:-$((jobs * 3 < 16 ? jobs * 3 : 16))}"

@@ -11,10 +11,10 @@
 # Builds are shared: the package, the polybar and the leak check take the
 # GCC build; the fuzzers and the sanitized tests the one clang build. What
 # mostly waits runs beside what computes: the Debian 13 stage from the start
-# on its own share of the CPUs (the later half of those this run may use),
-# the clang build beside the tests and checks of the GCC build, the fuzzers
-# beside the sanitized tests. A stage run beside others keeps its output in
-# a log, printed when it fails.
+# to the end, on the CPU time the other stages leave (at a lower priority,
+# so that it never holds the others up), the clang build beside the tests
+# and checks of the GCC build, the fuzzers beside the sanitized tests. A
+# stage run beside others keeps its output in a log, printed when it fails.
 # Run as root: the network and end-to-end tests make network and mount
 # namespaces of their own, the package test installs the package, the
 # Debian 13 stage makes a root. Each stage says how long it took; the last
@@ -31,7 +31,9 @@ export QUILLBAR_BUILD_DIR=$build QUILLBAR_SANITIZE_BUILD_DIR=$sanitize_build
 
 logs=$(mktemp -d /tmp/quillbar-test-stages.XXXXXX)
 # The fresh Debian 13 root, kept until the end of the run for the stages
-# after its own (see scripts/test-debian-13.sh for what is in it).
+# that use it: they wait for $QUILLBAR_DEBIAN_13_ROOT.done, which holds its
+# stage's exit status once that has ended (see scripts/test-debian-13.sh
+# for what is in the root).
 export QUILLBAR_DEBIAN_13_ROOT=$logs/debian-13
 cleanup() {
   "$here/scripts/debian-root.sh" remove "$QUILLBAR_DEBIAN_13_ROOT"
@@ -85,23 +87,8 @@ finish_stage() {
   fi
 }
 
-# later_cpus: the later half of the CPUs this run may use (one at least), as
-# taskset takes them.
-later_cpus() {
-  local list part cpus=()
-  list=$(sed -n 's/^Cpus_allowed_list:[[:space:]]*//p' /proc/self/status)
-  for part in ${list//,/ }; do
-    if [[ $part == *-* ]]; then cpus+=($(seq "${part%-*}" "${part#*-}")); else cpus+=("$part"); fi
-  done
-  local count=$(((${#cpus[@]} + 1) / 2))
-  local chosen=("${cpus[@]: -$count}")
-  (IFS=,; echo "${chosen[*]}")
-}
-debian_13_cpus=$(later_cpus)
-debian_13_jobs=$(($(tr ',' '\n' <<<"$debian_13_cpus" | wc -l)))
 start_stage debian-13 "Debian 13: fresh root, Release build with GCC 14, unit and end-to-end tests" \
-  env QUILLBAR_JOBS="$debian_13_jobs" taskset -c "$debian_13_cpus" "$here/scripts/test-debian-13.sh" \
-  "$QUILLBAR_DEBIAN_13_ROOT"
+  nice -n 10 "$here/scripts/test-debian-13.sh" "$QUILLBAR_DEBIAN_13_ROOT"
 
 stage "formatting" "$here/scripts/check-format.sh"
 stage "layers" "$here/scripts/check-layers.sh"
@@ -120,11 +107,9 @@ if [ "$failed" -eq 0 ] || [ -x "$build/src/platform/linux/quillbar" ]; then
   start_stage fuzzing "fuzzing" env QUILLBAR_FUZZ_BUILD_DIR="$sanitize_build" "$here/scripts/run-fuzzer.sh" 30
   QUILLBAR_JOBS=$test_jobs stage "sanitized tests" "$here/scripts/test-sanitized.sh"
   finish_stage fuzzing
-  finish_stage debian-13
   stage "panel hosts" "$here/tests/hosts/check-hosts.sh"
-else
-  finish_stage debian-13
 fi
+finish_stage debian-13
 
 echo "=== all stages: $SECONDS s"
 echo "stages: $passed passed, $failed failed"
