@@ -34,9 +34,10 @@ trap end_started_processes EXIT
 start_x_server "$work" 800x60x24
 
 # red_pixels PICTURE: how many pixels are drawn in the colour of the name's
-# %{F#f00} tag (the bar draws black on white otherwise).
+# %{F#f00} tag (the bar draws black on white otherwise). Debian 13's
+# ImageMagick (7.1.1) prints a stray "list" line before the answer of -fx.
 red_pixels() {
-  convert "$1" -fx 'r > 0.7 && g < 0.3 && b < 0.3' -format '%[fx:round(mean * w * h)]' info:
+  convert "$1" -fx 'r > 0.7 && g < 0.3 && b < 0.3' -format '%[fx:round(mean * w * h)]' info: | tail -n 1
 }
 
 # name_width PICTURE: how far from the left the name's module draws, in

@@ -32,8 +32,12 @@ archive_uri() {
       /^Suites:/ { sub(/^Suites:[ \t]*/, ""); suites = $0 }
       END { stanza_end() }' "$file"
   done | head -n 1 | grep . && return 0
-  cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-    awk -v suite="$codename" '$1 == "deb" { sub(/\[[^]]*\] */, ""); if ($3 == suite) { print $2; exit } }' | grep .
+  local lists=()
+  for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ ! -e "$file" ] || lists+=("$file")
+  done
+  [ ${#lists[@]} -gt 0 ] || return 1
+  awk -v suite="$codename" '$1 == "deb" { sub(/\[[^]]*\] */, ""); if ($3 == suite) { print $2; exit } }' "${lists[@]}" | grep .
 }
 
 [ $# -ge 2 ] || usage

@@ -29,13 +29,15 @@ enum class Figure { AsReceived, Money, Date };
 
 // One row of the fourteen: a detail entry and how its title is made, or
 // (with no entry) a separator or one of the closing rows.
+// Each field has its default, so that clang 19 takes the closing rows'
+// designated initialisers as complete.
 struct ShowingRow {
-  EntryField entry;
-  const char* key;
-  const char* fallback;  // what stands for the figure when the key holds no string
-  const char* prefix;    // the whole title of a closing row; none for a separator
-  const char* suffix;
-  Figure figure;
+  EntryField entry = nullptr;
+  const char* key = nullptr;
+  const char* fallback = nullptr;  // what stands for the figure when the key holds no string
+  const char* prefix = nullptr;    // the whole title of a closing row; none for a separator
+  const char* suffix = nullptr;
+  Figure figure = Figure::AsReceived;
   bool quits = false;
 };
 

@@ -64,10 +64,16 @@ has_expected_files() {
 }
 
 # appstreamcli exits non-zero on any error or warning; both kinds print a
-# line of their own.
+# line of their own. The project has no homepage yet: AppStream 1.0
+# (Debian 13) warns of that, 0.16 (Debian 12) has no such check and refuses
+# to hear of it.
+appstream=(appstreamcli validate --no-net)
+if ! appstreamcli validate --no-net --override=url-homepage-missing=info /dev/null 2>&1 | grep -q 'not recognized'; then
+  appstream+=(--override=url-homepage-missing=info)
+fi
 appstream_validates() {
   local output status=0
-  output=$(appstreamcli validate --no-net "$tree/$metainfo" 2>&1) || status=$?
+  output=$("${appstream[@]}" "$tree/$metainfo" 2>&1) || status=$?
   echo "$output"
   [ "$status" -eq 0 ] && ! grep -qE '^(E|W):' <<<"$output"
 }
@@ -76,7 +82,7 @@ appstream_validates() {
 # entry by the same id and its icon.
 appstream_tree_validates() {
   local output status=0
-  output=$(appstreamcli validate-tree --no-net "$tree" 2>&1) || status=$?
+  output=$("${appstream[0]}" validate-tree "${appstream[@]:2}" "$tree" 2>&1) || status=$?
   echo "$output"
   [ "$status" -eq 0 ] && ! grep -qE '^(E|W):' <<<"$output"
 }
