@@ -85,7 +85,11 @@ const std::string& PanelClient::itemBusName() {
 
 GVariant* PanelClient::call(const char* path, const char* interface, const char* method, GVariant* parameters,
                             const char* replyType, std::chrono::milliseconds timeout) {
-  if (itemBusName().empty()) return nullptr;
+  if (itemBusName().empty()) {
+    // The call would have taken the floating parameters; without it they are ours to free.
+    if (parameters != nullptr) g_variant_unref(g_variant_ref_sink(parameters));
+    return nullptr;
+  }
   return g_dbus_connection_call_sync(connection_, itemBusName_.c_str(), path, interface, method, parameters,
                                      G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE,
                                      static_cast<int>(timeout.count()), nullptr, nullptr);
