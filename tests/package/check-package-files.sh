@@ -68,7 +68,7 @@ has_expected_files() {
 # (Debian 13) warns of that, 0.16 (Debian 12) has no such check and refuses
 # to hear of it.
 appstream=(appstreamcli validate --no-net)
-if ! appstreamcli validate --no-net --override=url-homepage-missing=info /dev/null 2>&1 | grep -q 'not recognized'; then
+if [[ $(appstreamcli validate --no-net --override=url-homepage-missing=info /dev/null 2>&1) != *"not recognized"* ]]; then
   appstream+=(--override=url-homepage-missing=info)
 fi
 appstream_validates() {
