@@ -108,7 +108,7 @@ TEST_F(TerminationSignals, WithoutADescriptorForThemTheyAreLetThroughAfterOneLin
   const int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(lowestFree, 0);
   close(lowestFree);
-  struct rlimit saved {};
+  struct rlimit saved = {};
   getrlimit(RLIMIT_NOFILE, &saved);
   struct rlimit none = saved;
   none.rlim_cur = static_cast<rlim_t>(lowestFree);

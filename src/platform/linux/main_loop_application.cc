@@ -23,7 +23,7 @@ sigset_t terminationSignals() {
   sigemptyset(&signals);
   sigaddset(&signals, SIGTERM);
   for (int signal : {SIGINT, SIGHUP}) {
-    struct sigaction action {};
+    struct sigaction action = {};
     if (sigaction(signal, nullptr, &action) == 0 && action.sa_handler != SIG_IGN) sigaddset(&signals, signal);
   }
   return signals;
