@@ -78,6 +78,8 @@ finish_stage() {
   local id=$1 name=${stage_names[$1]}
   if wait "${stage_pids[$1]}"; then
     passed=$((passed + 1))
+    # Its steps' own lines, with their times.
+    grep '^== ' "$logs/$id.log" || true
     echo "=== $name: passed in $(cat "$logs/$id.seconds") s"
   else
     failed=$((failed + 1))
