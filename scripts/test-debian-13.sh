@@ -29,10 +29,16 @@ inside() {
 }
 
 step "debootstrap of Debian 13" "$here/scripts/debian-root.sh" create "$root" trixie
-# The tree as it is, uncommitted changes too, without its build folders.
+# The tree as it is, uncommitted changes too, without its build folders;
+# a copy without git (an unpacked archive) whole, less those.
 copy_tree() {
   mkdir "$root/quillbar"
-  (cd "$here" && git ls-files -z --cached --others --exclude-standard | tar --null --ignore-failed-read -T - -cf - 2>/dev/null) | tar -x -C "$root/quillbar"
+  if (cd "$here" && git rev-parse --is-inside-work-tree) >/dev/null 2>&1; then
+    (cd "$here" && git ls-files -z --cached --others --exclude-standard |
+      tar --null --ignore-failed-read -T - -cf - 2>/dev/null) | tar -x -C "$root/quillbar"
+  else
+    tar -C "$here" --exclude='./build*' --exclude=./.git -cf - . | tar -x -C "$root/quillbar"
+  fi
 }
 step "copy of the tree" copy_tree
 step "scripts/install-dependencies.sh --tests" inside /quillbar/scripts/install-dependencies.sh --tests
