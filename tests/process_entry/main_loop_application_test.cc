@@ -104,6 +104,11 @@ TEST_F(TerminationSignals, OnesTheParentLeftIgnoredAreNotHeld) {
 // their default action, which still ends the process.
 TEST_F(TerminationSignals, WithoutADescriptorForThemTheyAreLetThroughAfterOneLine) {
   MainLoopApplication application;
+  // clang's UndefinedBehaviorSanitizer checks a member call's object type
+  // through a pipe the first time it sees the type, and out of descriptors
+  // takes it as invalid: a call it sees first (a quit of a loop that does
+  // not run) keeps that check from the one under test.
+  application.terminate();
   CapturedStandardError errors;
   const int lowestFree = open("/dev/null", O_RDONLY | O_CLOEXEC);
   ASSERT_GE(lowestFree, 0);
