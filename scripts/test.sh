@@ -103,6 +103,7 @@ if [ "$failed" -eq 0 ] || [ -x "$build/src/platform/linux/quillbar" ]; then
     "$here/scripts/test-sanitized.sh" --build-only
   stage "unit and end-to-end tests" ctest --test-dir "$build" --output-on-failure -j "$test_jobs"
   stage "polybar check" "$here/scripts/check-polybar.sh"
+  stage "command bars' snippets" "$here/scripts/check-command-bars.sh"
   stage "package test" env QUILLBAR_PACKAGE_BUILD_DIR="$build" "$here/tests/package/run-package-test.sh"
   stage "leak check" "$here/scripts/check-leaks.sh" 100
   finish_stage clang
