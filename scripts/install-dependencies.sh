@@ -78,6 +78,9 @@ host_packages=(
   # manager; Qt 6's X platform plugin (Plasma 6, LXQt 2) loads only with
   # libxcb-cursor0, which nothing depends on
   plasma-workspace plasma-desktop kwin-x11 libxcb-cursor0
+  # Plasma's package tool, which the package test lists the widget with;
+  # Plasma 6 (Debian 13) does not pull it in
+  "kpackagetool$([ "$debian_release" = 12 ] && echo 5 || echo 6)"
   # MATE and LXQt, under openbox
   mate-panel mate-indicator-applet lxqt-panel openbox
   # waybar in sway, and the pictures of a Wayland screen
