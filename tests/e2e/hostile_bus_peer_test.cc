@@ -196,7 +196,13 @@ class HostileFlood : public HostileBusPeer, public ::testing::WithParamInterface
 constexpr long kMemoryAfterFloodKib = 24 * 1024;
 // AddressSanitizer's allocator keeps what is freed in its quarantine and
 // ignores malloc_trim: under it, the memory given back is not checked.
-#if defined(__SANITIZE_ADDRESS__)
+// GCC says so with __SANITIZE_ADDRESS__, clang through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLBAR_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(QUILLBAR_ADDRESS_SANITIZER)
 constexpr bool kMemoryIsGivenBack = false;
 #else
 constexpr bool kMemoryIsGivenBack = true;

@@ -28,7 +28,13 @@ using ::testing::IsEmpty;
 // objects) and goes back to the system once the fetch is done.
 // AddressSanitizer's shadow memory, red zones and quarantine take about as
 // much again, and more: the sanitized run gets three times the room.
-#if defined(__SANITIZE_ADDRESS__)
+// GCC says so with __SANITIZE_ADDRESS__, clang through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILLBAR_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(QUILLBAR_ADDRESS_SANITIZER)
 constexpr long kSanitizerRoom = 3;
 #else
 constexpr long kSanitizerRoom = 1;
