@@ -39,7 +39,7 @@ packages=(
   dbus-daemon python3 openssl ca-certificates iproute2 util-linux netbase
 )
 test_packages=(
-  "clang-format-$clang_version" libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
+  "clang-format-$clang_version" libgtest-dev libgmock-dev zlib1g-dev
   # the number test builds a German locale for itself with localedef
   locales tzdata
   # the real panel watcher and menu client (libdbusmenu-glib's, through
