@@ -3,7 +3,8 @@
 # item's label as text, and a left click on it opens the item's menu.
 # shellcheck source=plasma.sh
 . "$here/scripts/hosts/plasma.sh"
-host_title="$host_title, quillbar's widget"
+eval "plasma_title() $(declare -f host_title | tail -n +2)"
+host_title() { echo "$(plasma_title), quillbar's widget"; }
 widget_id=org.example.quillbar
 
 eval "plasma_up() $(declare -f host_up | tail -n +2)"
