@@ -15,6 +15,7 @@
 #include "e2e/support/end_to_end_fixture.h"
 #include "e2e/support/hostile_watcher.h"
 #include "platform/linux/panel/dbus_names.h"
+#include "support/address_sanitizer.h"
 #include "support/case_name.h"
 
 namespace quillbar::testing {
@@ -196,17 +197,7 @@ class HostileFlood : public HostileBusPeer, public ::testing::WithParamInterface
 constexpr long kMemoryAfterFloodKib = 24 * 1024;
 // AddressSanitizer's allocator keeps what is freed in its quarantine and
 // ignores malloc_trim: under it, the memory given back is not checked.
-// GCC says so with __SANITIZE_ADDRESS__, clang through __has_feature.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILLBAR_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(QUILLBAR_ADDRESS_SANITIZER)
-constexpr bool kMemoryIsGivenBack = false;
-#else
-constexpr bool kMemoryIsGivenBack = true;
-#endif
+constexpr bool kMemoryIsGivenBack = !kUnderAddressSanitizer;
 // How long a label read sent after a flood may wait for its answer:
 // generous on two loaded cores, far below the minutes a flood took before.
 constexpr long long kPromptAnswerMilliseconds = 5000;

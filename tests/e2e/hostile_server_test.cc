@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/support/end_to_end_fixture.h"
+#include "support/address_sanitizer.h"
 #include "support/case_name.h"
 
 namespace quillbar::testing {
@@ -28,17 +29,7 @@ using ::testing::IsEmpty;
 // objects) and goes back to the system once the fetch is done.
 // AddressSanitizer's shadow memory, red zones and quarantine take about as
 // much again, and more: the sanitized run gets three times the room.
-// GCC says so with __SANITIZE_ADDRESS__, clang through __has_feature.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILLBAR_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) || defined(QUILLBAR_ADDRESS_SANITIZER)
-constexpr long kSanitizerRoom = 3;
-#else
-constexpr long kSanitizerRoom = 1;
-#endif
+constexpr long kSanitizerRoom = kUnderAddressSanitizer ? 3 : 1;
 constexpr long kPeakResidentKiBBound = 96 * 1024 * kSanitizerRoom;
 
 // A field of /proc/PID/status in KiB ("VmHWM" is the peak resident size).
