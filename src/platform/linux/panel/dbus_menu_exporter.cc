@@ -7,6 +7,7 @@
 
 #include "platform/linux/panel/com.canonical.dbusmenu.interface_info.h"
 #include "platform/linux/panel/dbus_names.h"
+#include "platform/linux/panel/replies_written.h"
 #include "platform/linux/problem_report.h"
 
 namespace quillbar::platform::linux_desktop {
@@ -304,17 +305,11 @@ void DbusMenuExporter::chooseOnceRepliesAreSent(Choices chosen) {
 void DbusMenuExporter::flushReplies() {
   flushing_ = true;
   flushCovers_ = choicesMade_;
-  g_dbus_connection_flush(connection_.get(), flushCancellable_.get(), onRepliesSent, this);
+  whenRepliesWritten(connection_.get(), flushCancellable_.get(), onRepliesSent, this);
 }
 
-void DbusMenuExporter::onRepliesSent(GObject* connection, GAsyncResult* result, gpointer exporter) {
-  GError* error = nullptr;
-  // A bus that cannot take the replies is the bus going away, which its
-  // owner reports; the choices run all the same.
-  g_dbus_connection_flush_finish(G_DBUS_CONNECTION(connection), result, &error);
-  ErrorPointer failure(error);
-  // Cancelled: the exporter is gone.
-  if (failure && g_error_matches(failure.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+// Written, or the bus is going away: the choices run all the same.
+void DbusMenuExporter::onRepliesSent(gpointer exporter) {
   auto* self = static_cast<DbusMenuExporter*>(exporter);
   self->flushing_ = false;
   self->releaseChoices(self->flushCovers_);

@@ -59,7 +59,7 @@ class DbusMenuExporter {
                            GDBusMethodInvocation* invocation, gpointer exporter);
   static const std::map<std::string_view, MethodHandler>& methodHandlers();
   static gboolean onAnnounceIdle(gpointer exporter);
-  static void onRepliesSent(GObject* connection, GAsyncResult* result, gpointer exporter);
+  static void onRepliesSent(gpointer exporter);
   static gboolean onReplyDeadline(gpointer exporter);
   static gboolean onChoiceIdle(gpointer exporter);
 

@@ -2,6 +2,8 @@
 
 #include <malloc.h>
 
+#include "platform/linux/panel/replies_written.h"
+
 namespace quillbar::platform::linux_desktop {
 
 namespace {
@@ -23,17 +25,11 @@ gboolean HeapTrim::onTrimDue(gpointer trim) {
   auto* self = static_cast<HeapTrim*>(trim);
   self->trimDue_.reset();
   self->waitingForReplies_ = true;
-  g_dbus_connection_flush(self->connection_.get(), self->cancellable_.get(), onRepliesWritten, self);
+  whenRepliesWritten(self->connection_.get(), self->cancellable_.get(), onRepliesWritten, self);
   return G_SOURCE_REMOVE;
 }
 
-void HeapTrim::onRepliesWritten(GObject* connection, GAsyncResult* result, gpointer trim) {
-  GError* error = nullptr;
-  g_dbus_connection_flush_finish(G_DBUS_CONNECTION(connection), result, &error);
-  ErrorPointer failure(error);
-  // Cancelled: the trim is gone. Any other failure is the bus going away,
-  // after which a trim is as welcome.
-  if (failure && g_error_matches(failure.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+void HeapTrim::onRepliesWritten(gpointer trim) {
   static_cast<HeapTrim*>(trim)->waitingForReplies_ = false;
   malloc_trim(0);
 }

@@ -25,7 +25,7 @@ class HeapTrim {
 
  private:
   static gboolean onTrimDue(gpointer trim);
-  static void onRepliesWritten(GObject* connection, GAsyncResult* result, gpointer trim);
+  static void onRepliesWritten(gpointer trim);
 
   ObjectPointer<GDBusConnection> connection_;
   MainContextPointer context_ = threadDefaultContext();

@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/linux/panel/replies_written.h"
+
 namespace quillbar::platform::linux_desktop {
 namespace {
 
@@ -39,17 +41,11 @@ void ReplyBudget::replied(const char* sender, std::size_t bytes) {
 void ReplyBudget::flush() {
   flushing_ = true;
   inFlush_ = std::exchange(sinceFlush_, {});
-  g_dbus_connection_flush(connection_.get(), cancellable_.get(), onFlushed, this);
+  whenRepliesWritten(connection_.get(), cancellable_.get(), onFlushed, this);
 }
 
-void ReplyBudget::onFlushed(GObject* connection, GAsyncResult* result, gpointer budget) {
-  GError* error = nullptr;
-  // A bus that cannot take the replies is going away, which its owner
-  // reports; its replies are gone either way.
-  g_dbus_connection_flush_finish(G_DBUS_CONNECTION(connection), result, &error);
-  ErrorPointer failure(error);
-  // Cancelled: the budget is gone.
-  if (failure && g_error_matches(failure.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+// Written, or the bus is going away: either way those replies are gone.
+void ReplyBudget::onFlushed(gpointer budget) {
   auto* self = static_cast<ReplyBudget*>(budget);
   self->flushing_ = false;
   self->inFlush_.clear();

@@ -42,7 +42,7 @@ class ReplyBudget {
   void replied(const char* sender, std::size_t bytes = 0);
 
  private:
-  static void onFlushed(GObject* connection, GAsyncResult* result, gpointer budget);
+  static void onFlushed(gpointer budget);
   void flush();
 
   ObjectPointer<GDBusConnection> connection_;
