@@ -10,7 +10,8 @@
 #   QUILLBAR_FIXTURE_SCENARIO_FILE  what the fixture answers: write a scenario
 #                                   name to a new file and rename it over this
 #   QUILLBAR_FIXTURE_LOG            the fixture's output: one "request" line each
-#   QUILLBAR_PANEL_LOG              the panel's output: one "label:" line each change
+#   QUILLBAR_PANEL_LOG              the panel's output: a "label:" line and the
+#                                   "menu:" rows for each state the item had
 #   DBUS_SESSION_BUS_ADDRESS        the private bus
 #
 # Exits with COMMAND's status. Needs root, for the namespaces.
@@ -104,13 +105,15 @@ for _ in $(seq 100); do grep -qs '^listening' "$QUILLBAR_FIXTURE_LOG" && break; 
 grep -qs '^listening' "$QUILLBAR_FIXTURE_LOG" || { cat "$QUILLBAR_FIXTURE_LOG" >&2; exit 1; }
 
 if [ "$viewer" != none ]; then
+  ready=$work/viewer-ready
   if [ "$show_panel" = yes ]; then
-    "$viewer" > >(tee "$QUILLBAR_PANEL_LOG") 2>&1 &
+    "$viewer" --ready-file "$ready" > >(tee "$QUILLBAR_PANEL_LOG") &
   else
-    "$viewer" >"$QUILLBAR_PANEL_LOG" 2>&1 &
+    "$viewer" --ready-file "$ready" >"$QUILLBAR_PANEL_LOG" 2>&1 &
   fi
   pids+=("$!")
-  for _ in $(seq 100); do grep -qs 'waiting for a status item' "$QUILLBAR_PANEL_LOG" && break; sleep 0.05; done
+  for _ in $(seq 100); do [ ! -e "$ready" ] || break; sleep 0.05; done
+  [ -e "$ready" ] || { echo "$0: the stand-in panel did not start" >&2; exit 1; }
 fi
 
 # Money and dates follow the user's locale; a machine set to C shows the
