@@ -25,13 +25,26 @@ USAGE
 }
 
 # Inside the namespace: quillbar, with its own lines marked, for the duration.
+# The fixture holds its first answer until the panel has drawn the waiting
+# state (its menu ends with Quit), so that the run shows both states however
+# fast the answer would come.
 if [ "${1:-}" = --run-quillbar ]; then
   quillbar=$2
   duration=$3
+  scenario=$4
+  started=$SECONDS
   "$quillbar" > >(sed -u 's/^/[quillbar stdout] /') 2> >(sed -u 's/^/[quillbar stderr] /' >&2) &
   quillbar_pid=$!
   trap 'kill "$quillbar_pid" 2>/dev/null; wait "$quillbar_pid"' EXIT
-  if [ "$duration" != 0 ]; then sleep "$duration"; else wait "$quillbar_pid"; fi
+  for _ in $(seq 200); do grep -qsx '  Quit' "$QUILLBAR_PANEL_LOG" && break; sleep 0.05; done
+  echo "$scenario" >"$QUILLBAR_FIXTURE_SCENARIO_FILE.next"
+  mv -f "$QUILLBAR_FIXTURE_SCENARIO_FILE.next" "$QUILLBAR_FIXTURE_SCENARIO_FILE"
+  if [ "$duration" != 0 ]; then
+    remaining=$((duration - (SECONDS - started)))
+    [ "$remaining" -le 0 ] || sleep "$remaining"
+  else
+    wait "$quillbar_pid"
+  fi
   exit 0
 fi
 
@@ -50,5 +63,5 @@ done
 [ -x "$quillbar" ] || { echo "$0: $quillbar is not built; build first (see README.md)" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || exec sudo --preserve-env=QUILLBAR_BUILD_DIR "$0" "${arguments[@]}"
 
-exec "$here/scripts/in-fixture-namespace.sh" --show-panel --scenario "$scenario" --viewer "$viewer" \
-  --api-host "$api_host" -- "$0" --run-quillbar "$(realpath "$quillbar")" "$duration"
+exec "$here/scripts/in-fixture-namespace.sh" --show-panel --scenario hold --viewer "$viewer" \
+  --api-host "$api_host" -- "$0" --run-quillbar "$(realpath "$quillbar")" "$duration" "$scenario"
