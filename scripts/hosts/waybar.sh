@@ -12,12 +12,27 @@ desktop_uid=61234
 # The programs the desktop's user finds by name: quillbar's copy first.
 user_path=/usr/bin:/bin
 
+# user_command: sets user_prefix to the words that run what follows them as
+# the desktop's user, in its session. setpriv and env exec what they run.
+user_command() {
+  user_prefix=(setpriv --reuid="$desktop_uid" --regid="$desktop_uid" --clear-groups --
+    env -i PATH="$work/quillbar/bin:$user_path" HOME="$user_home" XDG_RUNTIME_DIR="$user_runtime"
+    XDG_CONFIG_HOME="$user_home/.config" LANG="${user_locale:-C.UTF-8}" TZ=UTC
+    DBUS_SESSION_BUS_ADDRESS="${user_bus:-}" WAYLAND_DISPLAY=wayland-1)
+}
 # as_user COMMAND...: runs COMMAND as the desktop's user, in its session.
 as_user() {
-  setpriv --reuid="$desktop_uid" --regid="$desktop_uid" --clear-groups -- \
-    env -i PATH="$work/quillbar/bin:$user_path" HOME="$user_home" XDG_RUNTIME_DIR="$user_runtime" \
-    XDG_CONFIG_HOME="$user_home/.config" LANG="${user_locale:-C.UTF-8}" TZ=UTC \
-    DBUS_SESSION_BUS_ADDRESS="${user_bus:-}" WAYLAND_DISPLAY=wayland-1 "$@"
+  user_command
+  "${user_prefix[@]}" "$@"
+}
+# start_as_user NAME COMMAND...: start, as the desktop's user. The PID that
+# start records is then COMMAND's own; through a shell function it would
+# be that of a subshell, and COMMAND would outlive the end of the run.
+start_as_user() {
+  local name=$1
+  shift
+  user_command
+  start "$name" "${user_prefix[@]}" "$@"
 }
 # The checks on the bus speak to the user's bus, as the user.
 bus_call() { as_user gdbus call --session --dest "$1" --object-path "$2" --method "$3" "${@:4}"; }
@@ -75,14 +90,14 @@ SWAY
   { read -r user_bus; read -r user_bus_pid; } < <(
     as_user dbus-daemon --session --fork --print-address=1 --print-pid=1)
   pids+=("$user_bus_pid")
-  start sway as_user env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway
+  start_as_user sway env WLR_BACKENDS=headless WLR_RENDERER=pixman WLR_LIBINPUT_NO_DEVICES=1 sway
   wait_for 20 test -S "$user_runtime/wayland-1" || fail "sway did not start"
   export XDG_RUNTIME_DIR=$user_runtime WAYLAND_DISPLAY=wayland-1
   # The pointer, before waybar starts, so that waybar sees a seat with one.
   mkfifo "$work/pointer"
   start pointer /usr/bin/python3 "$here/scripts/hosts/virtual-pointer.py" "${screen%x*}" "${screen#*x}" "$work/pointer"
   wait_for 10 grep -q ready "$work/pointer.log" || fail "the virtual pointer did not start"
-  start panel as_user waybar
+  start_as_user panel waybar
   wait_for 20 grep -q 'Bar configured' "$work/panel.log" || fail "waybar did not start"
   if [ -n "$watcher_name" ]; then
     wait_for 20 bus_has_name "$watcher_name" || fail "waybar's watcher did not start"
@@ -91,7 +106,8 @@ SWAY
 }
 
 host_start_quillbar() {
-  start quillbar as_user env LANG=en_US.UTF-8 "$quillbar_exe"
+  start_as_user quillbar env LANG=en_US.UTF-8 "$quillbar_exe"
+  quillbar_pid=${pids[-1]}
 }
 
 host_shoot() { grim "$1"; }
