@@ -79,11 +79,10 @@ class ScriptedItem {
                                                     &kVtable, this, nullptr, nullptr);
     menuObject_ = g_dbus_connection_register_object(connection_.get(), names::dbusmenu::kObjectPath,
                                                     node_->interfaces[1], &kVtable, this, nullptr, nullptr);
-    g_dbus_connection_call(connection_.get(), names::status_notifier_watcher::kBusName,
-                           names::status_notifier_watcher::kObjectPath, names::status_notifier_watcher::kInterface,
-                           names::status_notifier_watcher::kMethodRegisterItem,
-                           g_variant_new("(s)", item_names::kObjectPath), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
-                           nullptr, nullptr);
+    g_dbus_connection_call(
+        connection_.get(), names::status_notifier_watcher::kBusName, names::status_notifier_watcher::kObjectPath,
+        names::status_notifier_watcher::kInterface, names::status_notifier_watcher::kMethodRegisterItem,
+        g_variant_new("(s)", item_names::kObjectPath), nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr, nullptr);
   }
   ~ScriptedItem() {
     g_dbus_connection_unregister_object(connection_.get(), itemObject_);
@@ -101,8 +100,8 @@ class ScriptedItem {
     g_dbus_connection_emit_signal(connection_.get(), nullptr, item_names::kObjectPath, item_names::kInterface,
                                   item_names::kSignalNewLabel,
                                   g_variant_new("(ss)", states_[current_].label.c_str(), ""), nullptr);
-    g_dbus_connection_emit_signal(connection_.get(), nullptr, names::dbusmenu::kObjectPath,
-                                  names::dbusmenu::kInterface, names::dbusmenu::kSignalLayoutUpdated,
+    g_dbus_connection_emit_signal(connection_.get(), nullptr, names::dbusmenu::kObjectPath, names::dbusmenu::kInterface,
+                                  names::dbusmenu::kSignalLayoutUpdated,
                                   g_variant_new("(ui)", static_cast<guint32>(current_ + 1), 0), nullptr);
   }
 
@@ -123,8 +122,8 @@ class ScriptedItem {
       return;
     }
     if (std::string_view(property) == item_names::kPropertyMenu) {
-      g_dbus_method_invocation_return_value(invocation,
-                                            g_variant_new("(v)", g_variant_new_object_path(names::dbusmenu::kObjectPath)));
+      g_dbus_method_invocation_return_value(
+          invocation, g_variant_new("(v)", g_variant_new_object_path(names::dbusmenu::kObjectPath)));
       return;
     }
     g_dbus_method_invocation_return_value(
@@ -140,8 +139,9 @@ class ScriptedItem {
       GVariantBuilder properties;
       g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
       g_variant_builder_add(&properties, "{sv}", "label", g_variant_new_string(row.c_str()));
-      g_variant_builder_add(&children, "v", g_variant_new("(i@a{sv}@av)", id++, g_variant_builder_end(&properties),
-                                                          g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0)));
+      g_variant_builder_add(&children, "v",
+                            g_variant_new("(i@a{sv}@av)", id++, g_variant_builder_end(&properties),
+                                          g_variant_new_array(G_VARIANT_TYPE_VARIANT, nullptr, 0)));
     }
     return g_variant_new("(u(i@a{sv}av))", static_cast<guint32>(current_ + 1), 0,
                          g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0), &children);
@@ -280,8 +280,7 @@ TEST(PanelViewer, ShowsEveryStateOnceWhenTheItemWaitsForIt) {
   const std::vector<ItemState> states = priceStates();
   ScriptedItem item(bus.connect(), states, ChangeAt::kOnRequest);
   for (std::size_t count = 1; count <= states.size(); ++count) {
-    ASSERT_TRUE(pollWithMainLoop([&] { return statesShown(viewer.output()).size() == count; }, 5s))
-        << viewer.output();
+    ASSERT_TRUE(pollWithMainLoop([&] { return statesShown(viewer.output()).size() == count; }, 5s)) << viewer.output();
     item.moveOn();
   }
   runMainLoopFor(200ms);
