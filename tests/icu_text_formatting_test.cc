@@ -4,6 +4,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,44 @@ TEST_F(FormatDate, WritesTheDefaultInstantWithTheTwentyFourHourClockAndMarker) {
   EXPECT_EQ(formatting->formatDate(1514764800, kUpdatePattern), "1/01/2018 00:00 AM");
   EXPECT_EQ(formatting->formatDate(1514764800 + 13 * 3600 + 5 * 60, kUpdatePattern), "1/01/2018 13:05 PM");
 }
+
+// The pattern is fixed; the locale picks only the marker, and the digits
+// where it writes others. LC_ALL, then LC_TIME, then LANG name it.
+struct DateLocaleCase {
+  const char* name;
+  const char* lcAll;
+  const char* lcTime;
+  const char* lang;
+  const char* expected;
+};
+
+constexpr DateLocaleCase kDateLocaleCases[] = {
+    {"BritishMarker", nullptr, nullptr, "en_GB.UTF-8", "1/01/2018 00:00 am"},
+    {"GermanKeepsPatternAndMarker", nullptr, nullptr, "de_DE.UTF-8", "1/01/2018 00:00 AM"},
+    {"JapaneseMarker", nullptr, nullptr, "ja_JP.UTF-8", "1/01/2018 00:00 \u5348\u524d"},
+    {"EgyptianDigitsAndMarker", nullptr, nullptr, "ar_EG.UTF-8",
+     "\u0661/\u0660\u0661/\u0662\u0660\u0661\u0668 \u0660\u0660:\u0660\u0660 \u0635"},
+    {"TimeCategoryOverLang", nullptr, "en_GB.UTF-8", "en_US.UTF-8", "1/01/2018 00:00 am"},
+    {"AllOverTimeCategory", "en_US.UTF-8", "en_GB.UTF-8", "en_GB.UTF-8", "1/01/2018 00:00 AM"},
+};
+
+class FormatDateInLocale : public FormatDate, public ::testing::WithParamInterface<DateLocaleCase> {};
+
+TEST_P(FormatDateInLocale, KeepsThePatternAndTakesTheLocalesMarkerAndDigits) {
+  setenv("TZ", "UTC", 1);
+  const DateLocaleCase& row = GetParam();
+  IcuTextFormatting formatting([&row](const char* name) -> const char* {
+    std::string_view variable = name;
+    if (variable == "LC_ALL") return row.lcAll;
+    if (variable == "LC_TIME") return row.lcTime;
+    if (variable == "LANG") return row.lang;
+    return nullptr;
+  });
+  EXPECT_EQ(formatting.formatDate(1514764800, kUpdatePattern), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, FormatDateInLocale, ::testing::ValuesIn(kDateLocaleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ZoneCase {
   const char* name;
