@@ -67,21 +67,24 @@ struct SessionBusCase {
   const char* address;  // DBUS_SESSION_BUS_ADDRESS; null when unset
   std::vector<std::uint16_t> ports;
   std::vector<std::filesystem::path> alsoReadable;
+  std::vector<std::filesystem::path> namedFiles;
   bool abstractUnixSocketsReachable;
 };
 
 const SessionBusCase kSessionBusCases[] = {
-    {"Unset", nullptr, {443, 53}, {}, false},
-    {"PathSocket", "unix:path=/run/user/1000/bus", {443, 53}, {}, false},
-    {"AbstractSocket", "unix:abstract=/tmp/dbus-ZxQ1,guid=0123456789abcdef0123456789abcdef", {443, 53}, {}, true},
+    {"Unset", nullptr, {443, 53}, {}, {}, false},
+    {"PathSocket", "unix:path=/run/user/1000/bus", {443, 53}, {}, {}, false},
+    {"AbstractSocket", "unix:abstract=/tmp/dbus-ZxQ1,guid=0123456789abcdef0123456789abcdef", {443, 53}, {}, {}, true},
     // GDBus reads the cookies of a bus over TCP from HOME.
-    {"Tcp", "tcp:host=localhost,port=4000", {443, 53, 4000}, {"/home/user/.dbus-keyrings"}, false},
+    {"Tcp", "tcp:host=localhost,port=4000", {443, 53, 4000}, {"/home/user/.dbus-keyrings"}, {}, false},
+    // The nonce file is granted alone, never the folder it is in.
     {"NonceTcp",
      "nonce-tcp:host=localhost,port=4001,noncefile=/tmp/dbus-nonce%20file",
      {443, 53, 4001},
-     {"/tmp/dbus-nonce file", "/home/user/.dbus-keyrings"},
+     {"/home/user/.dbus-keyrings"},
+     {"/tmp/dbus-nonce file"},
      false},
-    {"OneEntryOfSeveralAbstract", "unix:path=/run/user/1000/bus;unix:abstract=/tmp/dbus-ZxQ1", {443, 53}, {}, true},
+    {"OneEntryOfSeveralAbstract", "unix:path=/run/user/1000/bus;unix:abstract=/tmp/dbus-ZxQ1", {443, 53}, {}, {}, true},
 };
 
 class DefaultConfinementPolicyForTheBus : public ::testing::TestWithParam<SessionBusCase> {};
@@ -93,6 +96,8 @@ TEST_P(DefaultConfinementPolicyForTheBus, LetsTheSessionBusAddressConnect) {
   const ConfinementPolicy policy = defaultConfinementPolicy(environmentWith(variables), 443);
   EXPECT_THAT(policy.allowedConnectPorts, ElementsAreArray(example.ports));
   for (const auto& path : example.alsoReadable) EXPECT_THAT(policy.readOnlyBeneath, Contains(path));
+  EXPECT_THAT(policy.namedFiles, ElementsAreArray(example.namedFiles));
+  EXPECT_THAT(policy.readOnlyBeneath, Not(Contains(std::filesystem::path("/tmp"))));
   // Only a bus over TCP makes any of HOME readable.
   if (example.alsoReadable.empty()) {
     EXPECT_THAT(policy.readOnlyBeneath, Not(Contains(std::filesystem::path("/home/user/.dbus-keyrings"))));

@@ -5,20 +5,27 @@
 #include <netinet/in.h>
 #include <sched.h>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "confinement/child_checks.h"
 #include "confinement/forked_child.h"
 #include "confinement/landlock_requirement.h"
 #include "confinement/temporary_tree.h"
 #include "platform/linux/confinement/default_confinement_policy.h"
+#include "support/case_name.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
 
+using ::quillbar::testing::DescribedCaseName;
+using ::quillbar::testing::PrintTo;
+
 // quillbar's own policy, confined for real: what the program needs keeps
 // working.
-class DefaultPolicyConfinement : public testing::Test {
+class DefaultPolicyConfinement : public ::testing::Test {
  protected:
   void SetUp() override {
     if (auto reason = missingLandlock(landlock_abi::kScoping, "the full default confinement")) GTEST_SKIP() << *reason;
@@ -104,6 +111,67 @@ TEST_F(DefaultPolicyConfinement, ReadsWhatTheProgramNeedsAndNothingElse) {
             }),
             "");
 }
+
+// What a variable names opens, and nothing beside it. Paths are beneath a
+// folder of the test's, which stands for a home; "{home}" in a value is it,
+// and the confined process works in it.
+struct NamedPathCase {
+  const char* description;
+  std::map<std::string, std::string> variables;
+  std::vector<std::string> readable;
+  std::vector<std::string> closed;
+};
+
+const NamedPathCase kNamedPathCases[] = {
+    {"a bundle", {{"SSL_CERT_FILE", "{home}/ca.pem"}}, {"ca.pem"}, {".ssh/id_rsa", "zones/Tokyo"}},
+    {"a relative bundle", {{"SSL_CERT_FILE", "ca.pem"}}, {"ca.pem"}, {".ssh/id_rsa"}},
+    {"a link to a bundle", {{"SSL_CERT_FILE", "{home}/link.pem"}}, {"link.pem", "real/ca.pem"}, {"real/secret"}},
+    {"a hashed directory", {{"SSL_CERT_DIR", "{home}/certs"}}, {"certs/ca.pem", "certs/"}, {".ssh/id_rsa", "ca.pem"}},
+    {"a zone file", {{"TZ", "{home}/zones/Tokyo"}}, {"zones/Tokyo"}, {"zones/Kolkata", ".ssh/id_rsa"}},
+    {"a zone beneath TZDIR", {{"TZDIR", "{home}/zones"}, {"TZ", "Tokyo"}}, {"zones/Tokyo"}, {"zones/Kolkata"}},
+    {"a nonce file",
+     {{"DBUS_SESSION_BUS_ADDRESS", "nonce-tcp:host=localhost,port=4001,noncefile={home}/nonce"}},
+     {"nonce"},
+     {".ssh/id_rsa"}},
+};
+
+class ANamedPathConfined : public DefaultPolicyConfinement, public ::testing::WithParamInterface<NamedPathCase> {};
+
+TEST_P(ANamedPathConfined, OpensItAndNothingBesideIt) {
+  const std::filesystem::path home = data_.root();
+  for (const char* file : {"ca.pem", "real/ca.pem", "real/secret", "certs/ca.pem", ".ssh/id_rsa", "zones/Tokyo",
+                           "zones/Kolkata", "nonce"}) {
+    data_.addFile(file, file);
+  }
+  std::filesystem::create_symlink("real/ca.pem", home / "link.pem");
+  std::map<std::string, std::string> variables;
+  for (auto [name, value] : GetParam().variables) {
+    if (const auto at = value.find("{home}"); at != std::string::npos) value.replace(at, 6, home.string());
+    variables[name] = value;
+  }
+  const auto opens = [&](const std::string& path) {
+    return open((home / path).c_str(), O_RDONLY | (path.ends_with('/') ? O_DIRECTORY : 0));
+  };
+  EXPECT_EQ(runInForkedChild([&] {
+              if (chdir(home.c_str()) != 0) return std::string("chdir failed");
+              const ConfinementPolicy policy = defaultConfinementPolicy(
+                  [&](const char* name) -> const char* {
+                    const auto found = variables.find(name);
+                    return found == variables.end() ? nullptr : found->second.c_str();
+                  },
+                  443);
+              std::string failures = confineCompletely(policy);
+              for (const std::string& path : GetParam().readable)
+                failures += expectSuccess("read " + path, [&] { return opens(path); });
+              for (const std::string& path : GetParam().closed)
+                failures += expectFailure("read " + path, EACCES, [&] { return opens(path); });
+              failures += expectFailure("list the home", EACCES, [&] { return opens("./"); });
+              return failures;
+            }),
+            "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ANamedPathConfined, ::testing::ValuesIn(kNamedPathCases), DescribedCaseName{});
 
 }  // namespace
 }  // namespace quillbar::platform::linux_desktop

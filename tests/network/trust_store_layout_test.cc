@@ -199,15 +199,18 @@ TEST_P(ATrustStoreReplaced, IsReadAgainAtTheNextFetch) {
   EXPECT_THAT(complaints(*quillbar), IsEmpty());
 }
 
-std::vector<LayoutCase> trustedLayouts() {
+// The system's stores. A bundle named in the environment, and where the
+// links of a directory named there lead, are granted as the files they are
+// at start, so that naming one opens nothing beside it.
+std::vector<LayoutCase> trustedSystemLayouts() {
   std::vector<LayoutCase> layouts;
   for (const LayoutCase& layout : kLayoutCases) {
-    if (layout.trusted) layouts.push_back(layout);
+    if (layout.trusted && layout.environment.empty()) layouts.push_back(layout);
   }
   return layouts;
 }
 
-INSTANTIATE_TEST_SUITE_P(Distributions, ATrustStoreReplaced, ::testing::ValuesIn(trustedLayouts()),
+INSTANTIATE_TEST_SUITE_P(Distributions, ATrustStoreReplaced, ::testing::ValuesIn(trustedSystemLayouts()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

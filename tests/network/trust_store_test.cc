@@ -11,6 +11,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace quillbar::testing {
 namespace {
@@ -105,26 +106,83 @@ class TrustStoreReads : public ::testing::Test {
   fs::path root;
 };
 
-// The confinement follows its links; what they lead to at start may be
-// replaced by the time it is read.
-TEST_F(TrustStoreReads, AreTheBundleAsNamed) {
-  fs::create_symlink("store/certificates/ca.crt", root / "bundle-link");
-  const auto reads = trustStoreReads({root / "bundle-link", {}});
-  EXPECT_THAT(reads.replaceableFiles, ElementsAre(root / "bundle-link"));
-  EXPECT_THAT(reads.trees, IsEmpty());
+struct NamedBundleCase {
+  const char* name;
+  const char* bundle;                                         // beneath the test's folder, or a distribution's path
+  std::vector<fs::path> replaceableFiles, trees, namedFiles;  // relative ones beneath the folder
+};
+
+void PrintTo(const NamedBundleCase& row, std::ostream* out) { *out << row.name; }
+
+// A user's bundle is the file it resolves to, alone: its folder would open
+// everything beside it. A distribution's is read by name, as its tools
+// replace it; a link into a distribution's tree opens that tree.
+const NamedBundleCase kNamedBundleCases[] = {
+    {"ADistributionsBundleByName", "/etc/pki/tls/certs/ca-bundle.crt", {"/etc/pki/tls/certs/ca-bundle.crt"}, {}, {}},
+    {"AUsersBundle", "store/certificates/ca.crt", {}, {}, {"store/certificates/ca.crt"}},
+    {"AUsersLinkAsTheFileItLeadsTo", "bundle-link", {}, {}, {"store/certificates/ca.crt"}},
+    {"AUsersLinkIntoADistributionsTree", "system-link", {}, {"/usr/share/ca-certificates"}, {}},
+    {"AMissingFileOpensNothing", "missing", {}, {}, {}},
+};
+
+// A certificate that ca-certificates installed, or a path that is not there.
+fs::path aDistributionsCertificate() {
+  std::error_code error;
+  for (fs::recursive_directory_iterator entry("/usr/share/ca-certificates", error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (entry->is_regular_file()) return entry->path();
+  }
+  return "/usr/share/ca-certificates/none";
 }
 
-TEST_F(TrustStoreReads, AreTheDirectoryAndWhereverItsLinksLead) {
+class NamedBundle : public TrustStoreReads, public ::testing::WithParamInterface<NamedBundleCase> {};
+
+TEST_P(NamedBundle, OpensTheFileAloneUnlessADistributionKeepsIt) {
+  fs::create_symlink("store/certificates/ca.crt", root / "bundle-link");
+  fs::create_symlink(aDistributionsCertificate(), root / "system-link");
+  const auto beneathRoot = [&](std::vector<fs::path> paths) {
+    for (fs::path& path : paths) path = path.is_absolute() ? path : fs::canonical(root) / path;
+    return paths;
+  };
+  const fs::path bundle = fs::path(GetParam().bundle).is_absolute() ? GetParam().bundle : root / GetParam().bundle;
+  const auto reads = trustStoreReads({bundle, {}});
+  EXPECT_EQ(reads.replaceableFiles, GetParam().replaceableFiles);
+  EXPECT_EQ(reads.trees, GetParam().trees);
+  EXPECT_EQ(reads.namedFiles, beneathRoot(GetParam().namedFiles));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bundles, NamedBundle, ::testing::ValuesIn(kNamedBundleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A user's hashed directory opens whole, and where its links lead outside
+// it, each file alone: never the folders those files are in.
+TEST_F(TrustStoreReads, AreAUsersDirectoryAndEachFileItsLinksLeadTo) {
   const fs::path hashed = root / "hashed";
   fs::create_directories(hashed);
+  std::ofstream(hashed / "inside.crt") << "not read here\n";
   // Debian's shape: the hash link names a link beside it, which leads away.
   fs::create_symlink(root / "store" / "certificates" / "ca.crt", hashed / "ca.pem");
   fs::create_symlink("ca.pem", hashed / "0123abcd.0");
   fs::create_symlink("../elsewhere/other.crt", hashed / "other.pem");
+  fs::create_symlink("inside.crt", hashed / "4567cdef.0");
+  fs::create_symlink("../elsewhere/missing.crt", hashed / "89abcdef.0");
   fs::create_symlink("hashed", root / "directory-link");
-  EXPECT_THAT(trustStoreReads({{}, root / "directory-link"}).trees,
-              UnorderedElementsAre(fs::canonical(hashed), fs::canonical(root / "store/certificates"),
-                                   fs::canonical(root / "elsewhere")));
+  const auto reads = trustStoreReads({{}, root / "directory-link"});
+  EXPECT_THAT(reads.trees, ElementsAre(fs::canonical(hashed)));
+  EXPECT_THAT(reads.namedFiles, UnorderedElementsAre(fs::canonical(root / "store/certificates/ca.crt"),
+                                                     fs::canonical(root / "elsewhere/other.crt")));
+  EXPECT_THAT(reads.replaceableFiles, IsEmpty());
+}
+
+// Named by another path, the system's directory is the system's.
+TEST_F(TrustStoreReads, AreTheSystemDirectorysTreesWhateverItIsCalled) {
+  if (!fs::is_directory("/etc/ssl/certs")) GTEST_SKIP() << "no /etc/ssl/certs here";
+  fs::create_symlink("/etc/ssl/certs", root / "system-directory");
+  const auto byName = trustStoreReads({{}, "/etc/ssl/certs"});
+  const auto byLink = trustStoreReads({{}, root / "system-directory"});
+  EXPECT_EQ(byLink.trees, byName.trees);
+  EXPECT_THAT(byLink.trees, ::testing::Contains(fs::path("/usr/share/ca-certificates")));
+  EXPECT_THAT(byLink.namedFiles, IsEmpty());
 }
 
 TEST_F(TrustStoreReads, CoverEachDirectoryOfAList) {

@@ -49,8 +49,10 @@ const char* environmentVariable(const char* name) { return std::getenv(name); }
 // it needs, write and execute nothing, and connect only to the API and the
 // session bus. Done while the process has one thread, so that every thread
 // started later (GDBus's, GLib's, libcurl's resolver) inherits it. Says on
-// standard error what the kernel would not confine.
+// standard error what the kernel would not confine, and each file named in
+// the environment that cannot be read.
 void confineFromTheStart() {
+  for (const std::string& unreadable : unreadableNamedFiles(environmentVariable)) reportProblem(unreadable);
   if (const Done confined = confineProcess(defaultConfinementPolicy(environmentVariable, kApiPort)); !confined) {
     reportProblem(confined.failure().reason);
   }

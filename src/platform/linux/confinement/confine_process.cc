@@ -64,7 +64,7 @@ std::vector<std::string> otherThreadNames() {
 
 // Before ABI 8 restricting self reaches the calling thread and those it
 // starts later, never threads that already run.
-void noteThreadsLeftOut(int abi, Shortfalls& shortfalls) {
+void noteUnconfinedThreads(int abi, Shortfalls& shortfalls) {
   if (abi >= landlock_abi::kThreadSync) return;
   const std::vector<std::string> names = otherThreadNames();
   if (names.empty()) return;
@@ -78,7 +78,7 @@ std::uint64_t wantedScopes(const ConfinementPolicy& policy) {
 }
 
 // What the policy asks for that the ABI cannot do.
-void noteWhatTheAbiLacks(int abi, const ConfinementPolicy& policy, Shortfalls& shortfalls) {
+void noteMissingFeatures(int abi, const ConfinementPolicy& policy, Shortfalls& shortfalls) {
   if (abi < landlock_abi::kTruncate)
     shortfalls.push_back({"truncating files (" + abiLacks(abi, "truncate right") + ")"});
   if (abi < landlock_abi::kNetwork)
@@ -90,7 +90,7 @@ void noteWhatTheAbiLacks(int abi, const ConfinementPolicy& policy, Shortfalls& s
 }
 
 // Each directory once: most of the files are in /etc.
-std::vector<std::filesystem::path> holdersOfReplaceableFiles(const ConfinementPolicy& policy) {
+std::vector<std::filesystem::path> replaceableFileDirectories(const ConfinementPolicy& policy) {
   std::vector<std::filesystem::path> holders;
   for (const auto& file : policy.replaceableFiles) {
     for (auto& directory : directoriesAlongLinks(file)) {
@@ -105,9 +105,10 @@ void addRules(LandlockRuleset& ruleset, int abi, const ConfinementPolicy& policy
   // A path that is missing or cannot be opened only makes the confinement
   // stricter; so does a port rule the kernel refuses.
   for (const auto& path : policy.readOnlyBeneath) static_cast<void>(ruleset.allowReadingBeneath(path));
-  for (const auto& directory : holdersOfReplaceableFiles(policy)) {
+  for (const auto& directory : replaceableFileDirectories(policy)) {
     static_cast<void>(ruleset.allowReadingFilesBeneath(directory));
   }
+  for (const auto& file : policy.namedFiles) static_cast<void>(ruleset.allowReadingFile(file));
   if (abi < landlock_abi::kNetwork) return;
   for (const auto port : policy.allowedConnectPorts) static_cast<void>(ruleset.allowConnectingTo(port));
 }
@@ -120,12 +121,12 @@ void enforceLandlock(int abi, const ConfinementPolicy& policy, Shortfalls& short
   }
   LandlockRuleset& ruleset = created.value();
   addRules(ruleset, abi, policy);
-  noteThreadsLeftOut(abi, shortfalls);
+  noteUnconfinedThreads(abi, shortfalls);
   if (const Done restricted = ruleset.restrictSelf(); !restricted) {
     shortfalls.push_back(because(kEverything, restricted.failure()));
     return;
   }
-  noteWhatTheAbiLacks(abi, policy, shortfalls);
+  noteMissingFeatures(abi, policy, shortfalls);
 }
 
 }  // namespace

@@ -9,9 +9,9 @@ namespace quillbar::platform::linux_desktop {
 // Confines the whole process, for good, to the policy: sets no-new-privileges,
 // then enforces a Landlock ruleset that handles every right the ABI knows and
 // grants only reading beneath the policy's paths (the files alone beneath
-// the directories that hold its replaceable files) and TCP connect to its
-// ports, and scopes signals (and, unless the policy keeps them reachable,
-// abstract unix sockets) to the process.
+// the directories that hold its replaceable files; each named file alone)
+// and TCP connect to its ports, and scopes signals (and, unless the policy
+// keeps them reachable, abstract unix sockets) to the process.
 //
 // Call it first thing, while the process has one thread: threads started
 // afterwards inherit the confinement; before Landlock ABI 8, threads that

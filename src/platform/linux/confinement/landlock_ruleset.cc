@@ -66,12 +66,20 @@ Done LandlockRuleset::allowReadingFilesBeneath(const std::filesystem::path& dire
   return allowBeneath(directory, LANDLOCK_ACCESS_FS_READ_FILE);
 }
 
-Done LandlockRuleset::allowBeneath(const std::filesystem::path& path, std::uint64_t access) {
+Done LandlockRuleset::allowReadingFile(const std::filesystem::path& file) {
+  return allowBeneath(file, LANDLOCK_ACCESS_FS_READ_FILE, false);
+}
+
+Done LandlockRuleset::allowBeneath(const std::filesystem::path& path, std::uint64_t access, bool directoryAllowed) {
   // O_PATH follows symbolic links, so /lib grants /usr/lib where it links there.
   const int parent = open(path.c_str(), O_PATH | O_CLOEXEC);
   if (parent < 0) return systemFailure(path.string());
   struct stat status = {};
   Done added = done(fstat(parent, &status), path.c_str());
+  if (added && S_ISDIR(status.st_mode) && !directoryAllowed) {
+    errno = EISDIR;
+    added = systemFailure(path.string());
+  }
   if (added) {
     // A rule on a file may grant only file rights: READ_DIR there is EINVAL.
     const std::uint64_t wanted = S_ISDIR(status.st_mode) ? access : access & kLandlockFileOnlyAccess;

@@ -28,6 +28,9 @@ class LandlockRuleset {
   // Lets the files beneath the directory be read by name; nothing there can
   // be listed.
   Done allowReadingFilesBeneath(const std::filesystem::path& directory);
+  // Lets the file that the path resolves to be read, and nothing beside it;
+  // refused (EISDIR) when that is a directory.
+  Done allowReadingFile(const std::filesystem::path& file);
   Done allowConnectingTo(std::uint16_t port);
   // Confines the calling thread, and the threads it starts from then on;
   // from ABI 8 on, every thread of the process.
@@ -35,8 +38,9 @@ class LandlockRuleset {
 
  private:
   LandlockRuleset(int abi, int descriptor) : abi_(abi), descriptor_(descriptor) {}
-  // Grants what of `access` the ABI handles and the kind of the path allows.
-  Done allowBeneath(const std::filesystem::path& path, std::uint64_t access);
+  // Grants what of `access` the ABI handles and the kind of the path allows;
+  // a directory only where `directoryAllowed`.
+  Done allowBeneath(const std::filesystem::path& path, std::uint64_t access, bool directoryAllowed = true);
 
   int abi_;
   int descriptor_;

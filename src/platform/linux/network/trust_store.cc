@@ -1,15 +1,12 @@
 #include "platform/linux/network/trust_store.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <string_view>
 #include <system_error>
+
+#include "platform/linux/path_within.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
@@ -48,10 +45,9 @@ std::vector<fs::path> listedPaths(std::string_view list) {
   return paths;
 }
 
-// What the variable names, if it is set and something of it exists:
-// OpenSSL passes over what is missing too. An empty variable counts as unset.
-fs::path fromEnvironment(const EnvironmentLookup& environment, const char* name, bool isList) {
-  const char* value = environment(name);
+// The value of a variable, if something it names exists: OpenSSL passes
+// over what is missing too. An empty variable counts as unset.
+fs::path ifAnyExists(const char* value, bool isList) {
   if (value == nullptr) return {};
   for (const fs::path& path : isList ? listedPaths(value) : std::vector<fs::path>{value}) {
     std::error_code error;
@@ -69,34 +65,12 @@ bool isHashName(std::string_view name) {
   return std::all_of(name.begin(), name.begin() + dot, hex) && std::all_of(name.begin() + dot + 1, name.end(), digit);
 }
 
-// Every entry's name, until `visit` says it has seen enough. A few dozen
-// entries a read, not readdir()'s whole batch: a system directory holds
-// hundreds, and a hash name is usually among the first.
-template <typename Visit>
-void forEachEntry(const fs::path& directory, Visit visit) {
-  const int descriptor = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return;
-  alignas(dirent64) std::array<char, 2048> entries;
-  bool more = true;
-  while (more) {
-    const long length = syscall(SYS_getdents64, descriptor, entries.data(), entries.size());
-    if (length <= 0) break;
-    for (long offset = 0; more && offset < length;) {
-      const auto* entry = reinterpret_cast<const dirent64*>(entries.data() + offset);
-      more = visit(std::string_view(entry->d_name));
-      offset += entry->d_reclen;
-    }
-  }
-  close(descriptor);
-}
-
 bool isHashedDirectory(const fs::path& directory) {
-  bool hashed = false;
-  forEachEntry(directory, [&](std::string_view name) {
-    hashed = isHashName(name);
-    return !hashed;
-  });
-  return hashed;
+  std::error_code error;
+  for (fs::directory_iterator entry(directory, error), end; !error && entry != end; entry.increment(error)) {
+    if (isHashName(entry->path().filename().native())) return true;
+  }
+  return false;
 }
 
 bool isFile(const fs::path& path) {
@@ -114,32 +88,49 @@ void addOnce(std::vector<fs::path>& paths, fs::path path) {
   if (!path.empty() && std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(std::move(path));
 }
 
-// The directories that the directory's links lead to, and where links to
-// links beside them lead. One readlink per entry and a resolution per
-// distinct directory: the system directory has hundreds of links into a few.
-void addLinkedDirectories(std::vector<fs::path>& paths, const fs::path& directory) {
-  std::vector<fs::path> linkedDirectories;
-  forEachEntry(directory, [&](std::string_view name) {
-    std::array<char, 4096> target;
-    const fs::path entry = directory / name;
-    const ssize_t length = readlink(entry.c_str(), target.data(), target.size());
-    if (length > 0 && static_cast<std::size_t>(length) < target.size()) {
-      const fs::path linked(std::string_view(target.data(), static_cast<std::size_t>(length)));
-      // A link to a link beside it is followed when that one is visited.
-      if (linked.has_parent_path()) addOnce(linkedDirectories, (directory / linked).parent_path());
-    }
-    return true;
-  });
-  for (const fs::path& linked : linkedDirectories) {
-    addOnce(paths, resolved(linked));
+// The distributions' tree that holds the resolved path, if any.
+fs::path distributionTreeHolding(const fs::path& path) {
+  if (isWithin(path, fs::path(kSystemDirectory))) return fs::path(kSystemDirectory);
+  for (std::string_view tree : kSystemDirectoryLinkTargets) {
+    if (isWithin(path, fs::path(tree))) return fs::path(tree);
+  }
+  return {};
+}
+
+// A file that the user named, or that a link of theirs leads to: within a
+// distribution's tree, that tree, where its tools replace files by rename;
+// elsewhere the file alone.
+void addNamedFile(TrustStoreReads& reads, const fs::path& file) {
+  const fs::path target = resolved(file);
+  if (target.empty()) return;
+  if (const fs::path tree = distributionTreeHolding(target); !tree.empty()) {
+    addOnce(reads.trees, tree);
+  } else {
+    addOnce(reads.namedFiles, target);
+  }
+}
+
+// Where the directory's links lead outside it, resolved at start.
+void addLinkTargets(TrustStoreReads& reads, const fs::path& directory, const fs::path& resolvedDirectory) {
+  std::error_code error;
+  for (fs::directory_iterator entry(directory, error), end; !error && entry != end; entry.increment(error)) {
+    std::error_code notALink;
+    if (!entry->is_symlink(notALink)) continue;
+    const fs::path target = resolved(entry->path());
+    if (!target.empty() && !isWithin(target, resolvedDirectory)) addNamedFile(reads, target);
   }
 }
 
 }  // namespace
 
+fs::path bundleNamedInEnvironment(const EnvironmentLookup& environment) {
+  const char* value = environment("SSL_CERT_FILE");
+  return value == nullptr ? fs::path() : fs::path(value);
+}
+
 TrustStore findTrustStore(const EnvironmentLookup& environment) {
-  TrustStore fromUser{fromEnvironment(environment, "SSL_CERT_FILE", false),
-                      fromEnvironment(environment, "SSL_CERT_DIR", true)};
+  TrustStore fromUser{ifAnyExists(bundleNamedInEnvironment(environment).c_str(), false),
+                      ifAnyExists(environment("SSL_CERT_DIR"), true)};
   if (!fromUser.empty()) return fromUser;
   if (isHashedDirectory(fs::path(kSystemDirectory))) return {{}, fs::path(kSystemDirectory)};
   for (std::string_view bundle : kBundleFiles) {
@@ -150,13 +141,20 @@ TrustStore findTrustStore(const EnvironmentLookup& environment) {
 
 TrustStoreReads trustStoreReads(const TrustStore& store) {
   TrustStoreReads reads;
-  if (!store.bundleFile.empty()) reads.replaceableFiles.push_back(store.bundleFile);
-  for (const fs::path& directory : listedPaths(store.hashedDirectory.native())) {
-    addOnce(reads.trees, resolved(directory));
-    if (directory == kSystemDirectory) {
+  if (std::find(kBundleFiles.begin(), kBundleFiles.end(), store.bundleFile.native()) != kBundleFiles.end()) {
+    reads.replaceableFiles.push_back(store.bundleFile);
+  } else if (!store.bundleFile.empty()) {
+    addNamedFile(reads, store.bundleFile);
+  }
+  const fs::path systemDirectory = resolved(fs::path(kSystemDirectory));
+  for (const fs::path& directory : listedPaths(store.hashedDirectory.c_str())) {
+    const fs::path resolvedDirectory = resolved(directory);
+    if (resolvedDirectory.empty()) continue;
+    addOnce(reads.trees, resolvedDirectory);
+    if (resolvedDirectory == systemDirectory) {
       for (std::string_view tree : kSystemDirectoryLinkTargets) addOnce(reads.trees, fs::path(tree));
     } else {
-      addLinkedDirectories(reads.trees, directory);
+      addLinkTargets(reads, directory, resolvedDirectory);
     }
   }
   return reads;

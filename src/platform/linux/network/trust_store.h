@@ -17,6 +17,10 @@ struct TrustStore {
   bool empty() const { return bundleFile.empty() && hashedDirectory.empty(); }
 };
 
+// The bundle file that SSL_CERT_FILE names, as written; empty when the
+// variable is unset or empty.
+std::filesystem::path bundleNamedInEnvironment(const EnvironmentLookup& environment);
+
 // What the distribution's OpenSSL is set up to trust: SSL_CERT_FILE and
 // SSL_CERT_DIR when either names something that exists (each such one is
 // used, the other is not; a list of directories is taken as it is);
@@ -25,19 +29,25 @@ struct TrustStore {
 // the distributions' bundle files that exists; else nothing.
 TrustStore findTrustStore(const EnvironmentLookup& environment);
 
-// What reading the store opens.
+// What reading the store opens, for a confinement that must let it through.
+// Only the distributions' own paths are granted beyond what is named: a
+// file or directory of the user's opens nothing beside it.
 struct TrustStoreReads {
-  // Read as they are, their links resolved: the hashed directory, and where
-  // its links lead: for the system directory, the trees the distributions'
-  // tools link it to; for another, every directory its links lead to.
+  // Read whole, listing included, their links resolved: the hashed
+  // directories as named; for the system one, the trees the distributions'
+  // tools link it to; any of those trees that a named file or link leads
+  // into.
   std::vector<std::filesystem::path> trees;
-  // The bundle file as named, at each handshake: update-ca-certificates and
-  // update-ca-trust replace it, and the links to it, by rename.
+  // A distribution's bundle file, read by name at each handshake:
+  // update-ca-certificates and update-ca-trust replace it, and the links to
+  // it, by rename.
   std::vector<std::filesystem::path> replaceableFiles;
+  // Any other bundle file, and the files that a named directory's links lead
+  // to outside it: each as the file it resolves to now.
+  std::vector<std::filesystem::path> namedFiles;
 };
 
-// For a confinement that must let the reading through; cheap enough for the
-// start (tens of microseconds).
+// Cheap enough for the start (tens of microseconds for the system's store).
 TrustStoreReads trustStoreReads(const TrustStore& store);
 
 }  // namespace quillbar::platform::linux_desktop
