@@ -49,6 +49,8 @@ test_packages=(
   # as GTK looks icons up, which takes gdk-pixbuf's SVG loader), and the
   # user unit under a real systemd user manager
   dpkg-dev file lintian desktop-file-utils appstream gir1.2-gtk-3.0 librsvg2-common systemd man-db binutils gzip
+  # the confinement's rules, read from outside the real binary
+  strace
   # the clang build, the fuzzers (clang's libFuzzer runtime) and the leak check
   "clang-$clang_version" "libclang-rt-$clang_version-dev" valgrind
   # scripts/check-polybar.sh: a real polybar under Xvfb, clicked on and

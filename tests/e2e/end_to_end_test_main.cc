@@ -22,8 +22,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     quillbar::testing::setDefaultRoute(true);
-    // A proxy from the environment would take quillbar's requests elsewhere.
-    for (const char* variable : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    // A proxy from the environment would take quillbar's requests elsewhere,
+    // and a CA store or zone folder named there would be read in place of
+    // the test's.
+    for (const char* variable : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "SSL_CERT_FILE",
+                                 "SSL_CERT_DIR", "TZDIR"}) {
       unsetenv(variable);
     }
   }
