@@ -94,6 +94,7 @@ TEST_F(DefaultPolicyConfinement, ReadsWhatTheProgramNeedsAndNothingElse) {
       {icon_, true},
       {data_.root() / "secret", false},
       {"/etc/ssl/private", false},  // a directory: beneath /etc only files can be read
+      {"/etc", false},
       {"/proc/self/environ", false},
       {"/usr/bin/env", false},
   };

@@ -151,5 +151,28 @@ TEST_F(ReplacedFiles, LeaveListingWritingRunningAndOtherDirectoriesClosed) {
             "");
 }
 
+// A file a user names is granted as that one file: a file renamed over it
+// is another and stays closed, as does everything beside it. A directory
+// named as a file opens nothing.
+TEST_F(ReplacedFiles, ANamedFileIsThatFileAlone) {
+  const fs::path named = tree_.addFile("home/ca.pem", "bundle 1");
+  const fs::path secret = tree_.addFile("home/.ssh/id_rsa", "secret");
+  policy_.namedFiles = {named, root() / "home"};
+  EXPECT_EQ(runInForkedChild([&] {
+              LaterChange change([&] { replaceFile(named, "bundle 2"); });
+              std::string failures = confineCompletely(policy_);
+              failures += expectTrue("the named file reads", contentOf(named) == "bundle 1");
+              failures +=
+                  expectFailure("read the secret beside it", EACCES, [&] { return open(secret.c_str(), O_RDONLY); });
+              failures += expectFailure("list its folder", EACCES,
+                                        [&] { return open((root() / "home").c_str(), O_RDONLY | O_DIRECTORY); });
+              failures += expectTrue("the change was made", change.run());
+              failures +=
+                  expectFailure("read the file renamed over it", EACCES, [&] { return open(named.c_str(), O_RDONLY); });
+              return failures;
+            }),
+            "");
+}
+
 }  // namespace
 }  // namespace quillbar::platform::linux_desktop

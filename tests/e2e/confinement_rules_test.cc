@@ -96,18 +96,14 @@ const RulesCase kRulesCases[] = {
     {"a bundle", {"SSL_CERT_FILE={home}/ca.pem"}, {{"ca.pem", kReadFile}}, kUtc, {}},
     {"a relative bundle", {"SSL_CERT_FILE=ca.pem"}, {{"ca.pem", kReadFile}}, kUtc, {}},
     {"a bundle through a link", {"SSL_CERT_FILE={home}/link.pem"}, {{"real/ca.pem", kReadFile}}, kUtc, {}},
-    {"a bundle in /tmp itself",
-     {"SSL_CERT_FILE={tmp}.pem"},
-     {{"{tmp}.pem", kReadFile}},
-     kUtc,
-     {}},
+    {"a bundle in /tmp itself", {"SSL_CERT_FILE={tmp}.pem"}, {{"{tmp}.pem", kReadFile}}, kUtc, {}},
     // Its hash link leads out of it, to real/ca.pem.
-    {"a hashed directory",
-     {"SSL_CERT_DIR={home}/certs"},
+    {"a hashed directory", {"SSL_CERT_DIR={home}/certs"}, {{"certs", kReadTree}, {"real/ca.pem", kReadFile}}, kUtc, {}},
+    {"a relative hashed directory",
+     {"SSL_CERT_DIR=certs"},
      {{"certs", kReadTree}, {"real/ca.pem", kReadFile}},
      kUtc,
      {}},
-    {"a relative hashed directory", {"SSL_CERT_DIR=certs"}, {{"certs", kReadTree}, {"real/ca.pem", kReadFile}}, kUtc, {}},
     {"a zone file",
      {"SSL_CERT_FILE={home}/ca.pem", "TZ={home}/zones/Tokyo"},
      {{"ca.pem", kReadFile}, {"zones/Tokyo", kReadFile}},
@@ -143,7 +139,8 @@ const std::string kInTmp = "/tmp/quillbar-rules-" + std::to_string(getpid());
 std::string withPlaces(std::string text, const fs::path& home) {
   for (const auto& [place, value] :
        {std::pair<std::string, std::string>{"{home}", home.string()}, {"{tmp}", kInTmp}, {"{up}", "../../.."}}) {
-    for (auto at = text.find(place); at != std::string::npos; at = text.find(place)) text.replace(at, place.size(), value);
+    for (auto at = text.find(place); at != std::string::npos; at = text.find(place))
+      text.replace(at, place.size(), value);
   }
   return text;
 }
@@ -187,9 +184,9 @@ class ConfinementRules : public EndToEndFixture, public ::testing::WithParamInte
   // quillbar --once under strace, in the home folder.
   void runTraced() {
     for (const std::string& variable : GetParam().environment) environment.push_back(withPlaces(variable, home()));
-    startQuillbar(bus->address(), {"-C", home().string(), "strace", "-f", "-qq", "-y", "-o", log().string(), "-e",
-                                   "trace=landlock_add_rule", "-e", "signal=none", QUILLBAR_EXECUTABLE, "--once",
-                                   "--bar=waybar"});
+    startQuillbar(bus->address(),
+                  {"-C", home().string(), "strace", "-f", "-qq", "-y", "-o", log().string(), "-e",
+                   "trace=landlock_add_rule", "-e", "signal=none", QUILLBAR_EXECUTABLE, "--once", "--bar=waybar"});
     ASSERT_TRUE(quillbar->waitForExit(20s)) << "quillbar --once did not end";
     runMainLoopFor(200ms);  // the last lines on their way through the pipes
   }
@@ -210,7 +207,8 @@ TEST_P(ConfinementRules, GrantWhatIsNamedAloneAndItWorks) {
   executable = "/usr/bin/env";  // which runs strace, which runs quillbar
   ASSERT_NO_FATAL_FAILURE(runTraced());
   const std::vector<PathRule> rules = pathRulesIn(log());
-  ASSERT_FALSE(rules.empty()) << "no rules read: is strace installed?\n" << ::testing::PrintToString(quillbar->errorTexts());
+  ASSERT_FALSE(rules.empty()) << "no rules read: is strace installed?\n"
+                              << ::testing::PrintToString(quillbar->errorTexts());
   EXPECT_THAT(rulesWithinPrivateRoots(rules), UnorderedElementsAreArray(expectedRules()));
   for (const PathRule& rule : rules) {
     EXPECT_FALSE(isWithin(home() / ".ssh/id_rsa", rule.path)) << ::testing::PrintToString(rule);

@@ -70,8 +70,7 @@ void addSessionBusNeeds(ConfinementPolicy& policy, const EnvironmentLookup& envi
 }
 
 // The zone file that TZ names, unless the system's zoneinfo, granted whole,
-// holds it. A file that is not there at start is never read: the C library
-// reads TZ's file once.
+// holds it. One missing at start is not granted: a rule needs the file.
 void addTzZoneFile(ConfinementPolicy& policy, const EnvironmentLookup& environment) {
   const TzZoneFile zone = tzZoneFile(environment);
   std::error_code missing;
