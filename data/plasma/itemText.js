@@ -5,24 +5,80 @@
 // The item quillbar puts on the bus names itself with this Id.
 var itemId = "quillbar";
 
-// Longer texts are cut: a panel has no room for them, and a peer that sends
-// a megabyte must not make the shell lay it out.
-var maxTextLength = 200;
+// The rules quillbar's display applies to a text the service sent
+// (src/display/shown_text.h), for what the widget reads from the bus: any
+// program can pose as the item. tests/data/received_texts.json holds the
+// cases both meet.
+var maxShownCharacters = 128;
+var replacementCharacter = 0xfffd;
+var firstStrongIsolate = 0x2068;
+var popDirectionalIsolate = 0x2069;
 
-// text: value, if it is a string, cut to maxTextLength characters, with
-// control characters (line breaks among them) as U+FFFD so that it stays on
-// one line; "" for anything else.
+// Control characters (C0, DEL, C1), the line and paragraph separators that
+// Qt lays out as line breaks, and halves of a surrogate pair alone.
+function breaksTheLine(character) {
+    return character < 0x20 || (character >= 0x7f && character <= 0x9f) || character === 0x2028
+        || character === 0x2029 || (character >= 0xd800 && character <= 0xdfff);
+}
+function opensIsolate(character) {
+    return character >= 0x2066 && character <= 0x2068;
+}
+
+// cleanText: value as shown among other texts: each character that breaks
+// the line as U+FFFD; past maxCharacters characters cut, ending in U+2026;
+// the isolates it opens closed and a stray U+2069 of its own dropped; and,
+// when it holds a character beyond ASCII outside those isolates, between
+// U+2068 and U+2069, so that nothing in it can reorder what surrounds it.
+// A text so shown, among ASCII, is shown again as it is.
+function cleanText(value, maxCharacters) {
+    var shown = [];
+    var openIsolates = 0;
+    var needsIsolate = false;
+    function keep(character) {
+        if (character === popDirectionalIsolate) {
+            --openIsolates;
+        } else if (opensIsolate(character)) {
+            ++openIsolates;
+        } else if (openIsolates === 0 && character >= 0x80) {
+            needsIsolate = true;
+        }
+        shown.push(String.fromCodePoint(character));
+    }
+    var characters = 0;
+    for (var at = 0; at < value.length;) {
+        var character = value.codePointAt(at);
+        at += character > 0xffff ? 2 : 1;
+        if (breaksTheLine(character)) {
+            character = replacementCharacter;
+        }
+        if (character === popDirectionalIsolate && openIsolates === 0) {
+            continue;
+        }
+        if (characters++ === maxCharacters) {
+            keep(0x2026);
+            break;
+        }
+        keep(character);
+    }
+    for (; openIsolates > 0; --openIsolates) {
+        shown.push(String.fromCodePoint(popDirectionalIsolate));
+    }
+    var text = shown.join("");
+    return needsIsolate ? String.fromCodePoint(firstStrongIsolate) + text + String.fromCodePoint(popDirectionalIsolate)
+                        : text;
+}
+
+// The item's texts are quillbar's whole label or menu row, not one text of
+// the service's: the bound is more than any of them holds (a name cut with
+// its isolates and the largest price come to 675 characters in en_US), so
+// that the widget shows them as the panel does; a peer that sends a
+// megabyte still does not make the shell lay it out.
+var maxTextLength = 1024;
+
+// text: value, if it is a string, as cleanText shows it within
+// maxTextLength characters; "" for anything else.
 function text(value) {
-    if (typeof value !== "string") {
-        return "";
-    }
-    var cut = value.substring(0, maxTextLength);
-    // Not half a character: a cut between the two halves of a surrogate pair
-    // drops the first half too.
-    if (cut.length < value.length && /[\ud800-\udbff]$/.test(cut)) {
-        cut = cut.substring(0, cut.length - 1);
-    }
-    return cut.replace(/[\u0000-\u001f\u007f-\u009f]/g, "\ufffd");
+    return typeof value === "string" ? cleanText(value, maxTextLength) : "";
 }
 
 // shownText: the label the item shows, else its title (hosts without the

@@ -64,9 +64,24 @@ bool opensIsolate(char32_t character) { return character >= kLeftToRightIsolate 
 
 std::string shownText(std::string_view received) {
   std::string shown;
-  bool beyondAscii = false;
   std::size_t openIsolates = 0;
   std::size_t characters = 0;
+  // An isolate of the text's own reads, from outside, as one neutral
+  // character, as ASCII punctuation does: only a character beyond ASCII
+  // outside every such isolate can move what surrounds the text. So a text
+  // shown once, and shown again among ASCII (as a reader of the label
+  // does), reads the same.
+  bool needsIsolate = false;
+  auto keep = [&](char32_t character) {
+    if (character == kPopDirectionalIsolate) {
+      --openIsolates;
+    } else if (opensIsolate(character)) {
+      ++openIsolates;
+    } else if (openIsolates == 0 && character >= 0x80) {
+      needsIsolate = true;
+    }
+    appendCharacter(shown, character);
+  };
   for (std::size_t at = 0; at < received.size();) {
     char32_t character = takeCharacter(received, at);
     if (breaksTheLine(character)) character = kReplacementCharacter;
@@ -74,21 +89,18 @@ std::string shownText(std::string_view received) {
     // around it, and let the rest of the text act on the price.
     if (character == kPopDirectionalIsolate && openIsolates == 0) continue;
     if (characters++ == kMaxShownCharacters) {
-      appendCharacter(shown, kHorizontalEllipsis);
-      beyondAscii = true;
+      keep(kHorizontalEllipsis);
       break;
     }
-    if (character == kPopDirectionalIsolate) --openIsolates;
-    if (opensIsolate(character)) ++openIsolates;
-    beyondAscii = beyondAscii || character >= 0x80;
-    appendCharacter(shown, character);
+    keep(character);
   }
-  if (!beyondAscii) return shown;
+  for (; openIsolates > 0; --openIsolates) appendCharacter(shown, kPopDirectionalIsolate);
+  if (!needsIsolate) return shown;
   std::string isolated;
-  isolated.reserve(shown.size() + 3 * (openIsolates + 2));
+  isolated.reserve(shown.size() + 6);
   appendCharacter(isolated, kFirstStrongIsolate);
   isolated += shown;
-  for (std::size_t open = 0; open <= openIsolates; ++open) appendCharacter(isolated, kPopDirectionalIsolate);
+  appendCharacter(isolated, kPopDirectionalIsolate);
   return isolated;
 }
 

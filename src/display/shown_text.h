@@ -16,11 +16,17 @@ inline constexpr std::size_t kMaxShownCharacters = 128;
 // - control characters (C0, DEL, C1) and the line and paragraph separators
 //   show as U+FFFD, as do bytes that are no UTF-8;
 // - past kMaxShownCharacters it is cut, and ends in U+2026;
-// - a text with any character beyond ASCII is put between U+2068 FIRST
-//   STRONG ISOLATE and U+2069 POP DIRECTIONAL ISOLATE, with the isolates it
-//   opens closed and a stray U+2069 of its own dropped, so that no
-//   right-to-left letter or direction control in it can move the price or
-//   the row's own words. ASCII holds neither, and is left as it is.
+// - the isolates it opens are closed, and a stray U+2069 of its own is
+//   dropped;
+// - a text with any character beyond ASCII outside those isolates is put
+//   between U+2068 FIRST STRONG ISOLATE and U+2069 POP DIRECTIONAL ISOLATE,
+//   so that no right-to-left letter or direction control in it can move the
+//   price or the row's own words. ASCII holds neither, and is left as it is.
+// What it returns is valid UTF-8 without any control character: the only
+// kind of text the display hands to the platform.
+// The widget in data/plasma/itemText.js applies the same rules to what it
+// reads from the bus; tests/data/received_texts.json holds the cases both
+// must meet.
 std::string shownText(std::string_view received);
 
 }  // namespace quillbar

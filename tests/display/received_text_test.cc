@@ -1,6 +1,7 @@
 // What the service sends, however hostile, shows as sent where it can and
 // never breaks or rearranges the texts around it.
 
+#include <algorithm>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -8,6 +9,7 @@
 #include "display/display_fixture.h"
 #include "display/shown_text.h"
 #include "support/case_name.h"
+#include "support/received_text_table.h"
 
 namespace quillbar::testing {
 namespace {
@@ -18,12 +20,6 @@ constexpr char kReplacement[] = "\uFFFD";
 
 std::string isolated(const std::string& text) { return kFsi + text + kPdi; }
 
-std::string repeated(const std::string& text, std::size_t times) {
-  std::string whole;
-  for (std::size_t count = 0; count < times; ++count) whole += text;
-  return whole;
-}
-
 // A record with the one key set to the text, JSON-escaped as the service
 // would send it.
 std::string bodyWith(const char* key, const std::string& text) {
@@ -32,49 +28,45 @@ std::string bodyWith(const char* key, const std::string& text) {
   return nlohmann::json::array({record}).dump();
 }
 
-struct NameCase {
-  const char* description;
-  std::string name;
-  std::string label;
-};
+// Every row of the shared table, as the name and as the rank: the label and
+// the row show the table's text among the display's own words.
+class HostileText : public DisplayFixture, public ::testing::WithParamInterface<ReceivedTextRow> {};
 
-class HostileName : public DisplayFixture, public ::testing::WithParamInterface<NameCase> {};
-
-TEST_P(HostileName, ShowsAsSentButCannotBreakOrMoveThePrice) {
-  show(bodyWith("name", GetParam().name));
-  EXPECT_EQ(item().text(), GetParam().label);
+TEST_P(HostileText, ShowsAsSentButCannotBreakOrMoveThePrice) {
+  show(bodyWith("name", GetParam().received));
+  EXPECT_EQ(item().text(), GetParam().shown + ": $3.42");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, HostileName,
-    ::testing::Values(
-        NameCase{"ASCII as sent, markup and underscores included", "Quil_lar & <b>Co</b>",
-                 "Quil_lar & <b>Co</b>: $3.42"},
-        NameCase{"the empty name", "", ": $3.42"},
-        NameCase{"a right-to-left override at the end", "Quillar\u202e", isolated("Quillar\u202e") + ": $3.42"},
-        NameCase{"a right-to-left name", "\u05e9\u05dc\u05d5\u05dd", isolated("\u05e9\u05dc\u05d5\u05dd") + ": $3.42"},
-        NameCase{"an embedding left open", "Quil\u202blar", isolated("Quil\u202blar") + ": $3.42"},
-        NameCase{"an isolate left open is closed", "Quil\u2067lar",
-                 isolated("Quil\u2067lar" + std::string(kPdi)) + ": $3.42"},
-        NameCase{"a stray pop that would close the isolate is dropped", "Quil\u2069lar\u202e",
-                 isolated("Quillar\u202e") + ": $3.42"},
-        NameCase{
-            "line feed, tab, escape sequence and DEL", "Quil\nlar\t\x1b[31m\x7f",
-            isolated(std::string("Quil") + kReplacement + "lar" + kReplacement + kReplacement + "[31m" + kReplacement) +
-                ": $3.42"},
-        NameCase{"a NUL", std::string("Quil\0lar", 8),
-                 isolated(std::string("Quil") + kReplacement + "lar") + ": $3.42"},
-        NameCase{"C1 next line, line and paragraph separators", "Quil\u0085lar\u2028\u2029",
-                 isolated(std::string("Quil") + kReplacement + "lar" + kReplacement + kReplacement) + ": $3.42"},
-        NameCase{"a name of the most characters shown", std::string(kMaxShownCharacters, 'Q'),
-                 std::string(kMaxShownCharacters, 'Q') + ": $3.42"},
-        NameCase{"one character more is cut", std::string(kMaxShownCharacters + 1, 'Q'),
-                 isolated(std::string(kMaxShownCharacters, 'Q') + "\u2026") + ": $3.42"},
-        NameCase{"a million characters", std::string(1'000'000, 'Q'),
-                 isolated(std::string(kMaxShownCharacters, 'Q') + "\u2026") + ": $3.42"},
-        NameCase{"the bound counts characters, not bytes", repeated("\u00e9", 200),
-                 isolated(repeated("\u00e9", kMaxShownCharacters) + "\u2026") + ": $3.42"}),
-    DescribedCaseName{});
+TEST_P(HostileText, ShowsAsSentButCannotBreakOrMoveTheRank) {
+  show(bodyWith("rank", GetParam().received));
+  EXPECT_EQ(rows().at(7), "Rank: " + GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileText, ::testing::ValuesIn(receivedTextRows()), DescribedCaseName{});
+
+std::size_t characterCount(const std::string& utf8) {
+  std::size_t count = 0;
+  for (char byte : utf8) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return count;
+}
+
+// The widget reads the label and the menu rows whole up to its bound, so
+// that it shows them as the panel does: the longest the display writes, a
+// name and a rank that keep the most isolates open and the largest finite
+// amount, stay within it.
+TEST_F(DisplayFixture, TheLongestLabelAndRowsFitTheWidgetsBound) {
+  std::string mostIsolates = "\u05e9";
+  for (int open = 0; open < 200; ++open) mostIsolates += "\u2067";
+  nlohmann::json record = {{"name", mostIsolates},      {"price_usd", "1.7976931348623157e308"},
+                           {"rank", mostIsolates},      {"market_cap_usd", "-1.7976931348623157e308"},
+                           {"price_btc", mostIsolates}, {"percent_change_1h", mostIsolates},
+                           {"last_updated", "-8.64e15"}};
+  show(nlohmann::json::array({record}).dump());
+  ASSERT_NE(item().text()->find("179,769,313"), std::string::npos) << *item().text();
+  std::size_t longest = characterCount(*item().text());
+  for (const std::string& row : rows()) longest = std::max(longest, characterCount(row));
+  EXPECT_LE(longest, widgetMaxTextCharacters());
+}
 
 struct FigureCase {
   const char* description;

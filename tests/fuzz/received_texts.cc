@@ -44,10 +44,21 @@ std::string expectedShownText(std::string_view received) {
   const long leftOpen =
       std::count_if(kept.begin(), kept.end(), isIsolateStart) - std::count(kept.begin(), kept.end(), kPop);
   if (cut) kept.push_back(0x2026);
-  const bool plain = std::all_of(kept.begin(), kept.end(), [](gunichar character) { return character < 0x80; });
-  if (!plain) {
+  kept.insert(kept.end(), static_cast<std::size_t>(leftOpen), kPop);
+  long depth = 0;
+  bool beyondAsciiOutside = false;
+  for (gunichar character : kept) {
+    if (isIsolateStart(character)) {
+      ++depth;
+    } else if (character == kPop) {
+      --depth;
+    } else {
+      beyondAsciiOutside = beyondAsciiOutside || (depth == 0 && character >= 0x80);
+    }
+  }
+  if (beyondAsciiOutside) {
     kept.insert(kept.begin(), 0x2068);
-    kept.insert(kept.end(), static_cast<std::size_t>(leftOpen) + 1, kPop);
+    kept.push_back(kPop);
   }
   std::string text;
   for (gunichar character : kept) {

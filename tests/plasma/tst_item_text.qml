@@ -1,5 +1,5 @@
 // What the Plasma widget takes from another program's item: typed, bounded,
-// one line, and lists of Qt's wrappers read as arrays.
+// shown by the display's rules, and lists of Qt's wrappers read as arrays.
 import QtQuick 2.15
 import QtTest 1.15
 import "../../data/plasma/itemText.js" as ItemText
@@ -27,17 +27,71 @@ TestCase {
         return result;
     }
 
+    // tests/data/received_texts.json: the hostile texts that quillbar's
+    // display is tested with too, and what each shows as.
+    readonly property var receivedTexts: readReceivedTexts()
+    function readReceivedTexts() {
+        var request = new XMLHttpRequest();
+        request.open("GET", Qt.resolvedUrl("../data/received_texts.json"), false);
+        request.send();
+        return JSON.parse(request.responseText);
+    }
+    // A text of the table: a string, or pieces that are strings or
+    // [string, times].
+    function tableText(value) {
+        if (typeof value === "string") {
+            return value;
+        }
+        var text = "";
+        for (var i = 0; i < value.length; ++i) {
+            text += typeof value[i] === "string" ? value[i] : repeated(value[i][0], value[i][1]);
+        }
+        return text;
+    }
+    function tableRows() {
+        var rows = receivedTexts.rows;
+        var cases = [];
+        for (var i = 0; i < rows.length; ++i) {
+            cases.push({tag: rows[i].description, received: tableText(rows[i].received), shown: tableText(rows[i].shown)});
+        }
+        return cases;
+    }
+
+    function test_cleanText_data() {
+        return tableRows();
+    }
+    // What a peer posing as the item sends shows as quillbar shows it.
+    function test_cleanText(data) {
+        compare(ItemText.cleanText(data.received, ItemText.maxShownCharacters), data.shown);
+    }
+
+    function test_bounds_are_the_tables() {
+        compare(ItemText.maxShownCharacters, receivedTexts.maxShownCharacters);
+        compare(ItemText.maxTextLength, receivedTexts.widgetMaxTextCharacters);
+    }
+
+    function test_label_data() {
+        return tableRows();
+    }
+    // quillbar's own label and menu rows, which hold a shown text among
+    // ASCII, show in the widget as the panel item carries them.
+    function test_label(data) {
+        var label = data.shown + ": $3.42";
+        compare(ItemText.text(label), label);
+        compare(ItemText.shownText(label, "quillbar"), label);
+        var row = "Rank: " + data.shown;
+        // dbusmenu's mnemonics: the item doubles each "_"; a Qt menu shows "&&" as "&".
+        compare(ItemText.menuEntryText(row.replace(/_/g, "__")), row.replace(/&/g, "&&"));
+    }
+
     function test_text_data() {
         return [
             {tag: "a label as sent", value: "Quillar: $3.42", expected: "Quillar: $3.42"},
-            {tag: "markup stays text", value: "<b>Quillar</b> &amp;", expected: "<b>Quillar</b> &amp;"},
-            {tag: "line breaks and tabs as U+FFFD", value: "Quil\nlar\r:\t1", expected: "Quil\ufffdlar\ufffd:\ufffd1"},
-            {tag: "DEL and C1 controls as U+FFFD", value: "a\u007fb\u0085c\u009fd", expected: "a\ufffdb\ufffdc\ufffdd"},
-            {tag: "NUL as U+FFFD", value: "a\u0000b", expected: "a\ufffdb"},
-            {tag: "non-ASCII letters kept", value: "Quillár ₿ 量", expected: "Quillár ₿ 量"},
-            {tag: "a long text cut to 200 characters", value: repeated("x", 100000), expected: repeated("x", 200)},
-            {tag: "the cut takes no half of a pair", value: repeated("x", 199) + "\ud83d\ude00y", expected: repeated("x", 199)},
-            {tag: "a pair that fits is kept", value: repeated("x", 198) + "\ud83d\ude00y", expected: repeated("x", 198) + "\ud83d\ude00"},
+            {tag: "halves of a pair alone as U+FFFD", value: "a\ud83db\ude00", expected: "\u2068a\ufffdb\ufffd\u2069"},
+            {tag: "a text of the most characters kept", value: repeated("x", ItemText.maxTextLength),
+             expected: repeated("x", ItemText.maxTextLength)},
+            {tag: "a long text cut", value: repeated("x", 100000),
+             expected: "\u2068" + repeated("x", ItemText.maxTextLength) + "\u2026\u2069"},
             {tag: "a number is no text", value: 342, expected: ""},
             {tag: "null is no text", value: null, expected: ""},
             {tag: "a wrapper is no text here", value: wrapped("Quillar"), expected: ""},
@@ -111,7 +165,7 @@ TestCase {
             {tag: "a doubled underscore shows one", label: "odd__name", expected: "odd_name"},
             {tag: "a single underscore marks the mnemonic", label: "_Quit", expected: "&Quit"},
             {tag: "an ampersand shows as one", label: "Fish & Chips", expected: "Fish && Chips"},
-            {tag: "a line break as U+FFFD", label: "a\nb", expected: "a\ufffdb"},
+            {tag: "a line break as U+FFFD", label: "a\nb", expected: "\u2068a\ufffdb\u2069"},
             {tag: "no string", label: undefined, expected: ""},
         ];
     }
