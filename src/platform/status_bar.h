@@ -8,7 +8,10 @@
 
 namespace quillbar::platform {
 
-// A text in the panel with a dropdown menu attached.
+// A text in the panel with a dropdown menu attached. Its text and its menu's
+// titles are the display's, as it shows them: valid UTF-8 on one line with
+// no control character. A platform encodes them for its readers and changes
+// nothing else.
 class StatusItem {
  public:
   virtual ~StatusItem() = default;

@@ -1,17 +1,20 @@
-// Feeds arbitrary bytes as a status text and menu titles through the text
-// bars' lines and reads each line back the way its bar does:
+// Feeds arbitrary bytes, as the display shows them (shownText()), as a
+// status text and menu titles through the text bars' lines and reads each
+// line back the way its bar does:
 //   - waybar: one line of strict JSON (UTF-8 checked), an object of exactly
 //     "text", "tooltip" and "class", both texts Pango markup that the markup
-//     parser behind Pango accepts and that reads back as the texts received
-//     wherever those were UTF-8 without NUL, the tooltip the detail titles
-//     one a line with an empty line between sections, and the class
-//     "showing" just when the menu has more than its two closing sections;
-//   - plain: one line of UTF-8 with no control character, the text itself
-//     when it held none;
+//     parser behind Pango accepts and that reads back as the texts shown,
+//     the tooltip the detail titles one a line with an empty line between
+//     sections, and the class "showing" just when the menu has more than its
+//     two closing sections;
+//   - plain: the text itself, one line of UTF-8 with no control character;
 //   - polybar: the plain line with word joiners (U+2060) put in and nothing
 //     else changed, none where the plain line holds no "%" and no "{", and
 //     no tag polybar would read: no "%{" anywhere, no "{" at the start and
-//     no "%" at the end, where the module's label could complete one.
+//     no "%" at the end, where the module's label could complete one;
+//   - tmux: each "#" doubled, reading back as the plain line;
+//   - genmon: its own four tags alone, around markup that reads back as the
+//     plain line and the tooltip.
 //
 // The input: pieces split at 0xFF bytes (never part of UTF-8). The first is
 // the status text (no text at all for an empty input); each further one is
@@ -29,8 +32,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "display/shown_text.h"
 #include "platform/linux/text_bar/bar_line.h"
 #include "platform/menu.h"
+#include "support/markup_text.h"
 
 namespace quillbar::fuzzing {
 namespace {
@@ -38,6 +43,7 @@ namespace {
 using platform::linux_desktop::barContent;
 using platform::linux_desktop::barLine;
 using platform::linux_desktop::TextBarFormat;
+using testing::markupText;
 
 [[noreturn]] void fail(const std::string& what) {
   std::fprintf(stderr, "bar line expectation failed: %s\n", what.c_str());
@@ -66,13 +72,13 @@ Input readInput(const std::string& data) {
       pieces.back().push_back(byte);
     }
   }
-  input.text = pieces.front();
+  input.text = shownText(pieces.front());
   for (std::size_t index = 1; index < pieces.size(); ++index) {
     const std::string& piece = pieces[index];
     if (piece.empty()) {
       input.rows.push_back({true, {}, false});
     } else {
-      input.rows.push_back({false, piece.substr(1), (static_cast<unsigned char>(piece[0]) & 1) != 0});
+      input.rows.push_back({false, shownText(piece.substr(1)), (static_cast<unsigned char>(piece[0]) & 1) != 0});
     }
   }
   return input;
@@ -91,9 +97,6 @@ std::shared_ptr<platform::Menu> menuOf(const std::vector<Row>& rows) {
   return menu;
 }
 
-// Whether a bar shows the text as received: UTF-8 and no NUL.
-bool showsAsReceived(const std::string& text) { return g_utf8_validate_len(text.data(), text.size(), nullptr); }
-
 bool hasControlCharacter(const std::string& utf8) {
   for (const char* next = utf8.c_str(); *next != '\0'; next = g_utf8_next_char(next)) {
     if (g_unichar_iscntrl(g_utf8_get_char(next))) return true;
@@ -101,29 +104,8 @@ bool hasControlCharacter(const std::string& utf8) {
   return false;
 }
 
-void collectText(GMarkupParseContext*, const gchar* text, gsize length, gpointer collected, GError**) {
-  static_cast<std::string*>(collected)->append(text, length);
-}
-
-// The text Pango would show for the markup, or none when it refuses it.
-// Pango parses markup this way: inside a <markup> element, with GMarkup.
-std::optional<std::string> markupText(const std::string& markup) {
-  static const GMarkupParser parser{nullptr, nullptr, collectText, nullptr, nullptr};
-  std::string collected;
-  GMarkupParseContext* context =
-      g_markup_parse_context_new(&parser, static_cast<GMarkupParseFlags>(0), &collected, nullptr);
-  const std::string document = "<markup>" + markup + "</markup>";
-  const bool parsed =
-      g_markup_parse_context_parse(context, document.data(), static_cast<gssize>(document.size()), nullptr) &&
-      g_markup_parse_context_end_parse(context, nullptr);
-  g_markup_parse_context_free(context);
-  if (!parsed) return std::nullopt;
-  return collected;
-}
-
-// The tooltip a reader of the menu expects, or none when a title would not
-// show as received.
-std::optional<std::string> expectedTooltip(const std::vector<Row>& rows, bool& showing) {
+// The tooltip a reader of the menu expects.
+std::string expectedTooltip(const std::vector<Row>& rows, bool& showing) {
   std::vector<std::vector<std::string>> sections(1);
   for (const Row& row : rows) {
     if (row.separator) {
@@ -139,7 +121,6 @@ std::optional<std::string> expectedTooltip(const std::vector<Row>& rows, bool& s
   for (std::size_t section = 0; section < sections.size(); ++section) {
     if (section > 0) tooltip += "\n\n";
     for (std::size_t title = 0; title < sections[section].size(); ++title) {
-      if (!showsAsReceived(sections[section][title])) return std::nullopt;
       if (title > 0) tooltip += "\n";
       tooltip += sections[section][title];
     }
@@ -167,12 +148,11 @@ void checkWaybarLine(const Input& input, const std::string& line) {
 
   const std::string text = markupMember(object, "text");
   const std::string received = input.text.value_or("");
-  if (showsAsReceived(received) && text != received) fail("the text reads back otherwise");
+  if (text != received) fail("the text reads back otherwise");
 
   bool showing = false;
-  const std::optional<std::string> expected = expectedTooltip(input.rows, showing);
-  const std::string tooltip = markupMember(object, "tooltip");
-  if (expected && tooltip != *expected) fail("the tooltip reads back otherwise");
+  const std::string expected = expectedTooltip(input.rows, showing);
+  if (markupMember(object, "tooltip") != expected) fail("the tooltip reads back otherwise");
 
   if (object["class"] != (showing ? "showing" : "waiting")) fail("the class is " + object["class"].dump());
 }
@@ -187,10 +167,7 @@ void expectOneLineOfText(const std::string& line, const char* format) {
 
 void checkPlainLine(const Input& input, const std::string& line) {
   expectOneLineOfText(line, "plain");
-  const std::string received = input.text.value_or("");
-  if (showsAsReceived(received) && !hasControlCharacter(received) && line != received) {
-    fail("the plain line differs from the text");
-  }
+  if (line != input.text.value_or("")) fail("the plain line differs from the text");
 }
 
 // Whether line is plain with nothing but word joiners put in: true only
@@ -245,13 +222,12 @@ void checkGenmonLine(const Input& input, const std::string& plain, const std::st
   if (std::count(line.begin(), line.end(), '<') != 4) fail("the genmon line holds a '<' of the texts");
   const std::optional<std::string> text = markupText(line.substr(5, textEnd - 5));
   if (!text) fail("the genmon text is markup Pango refuses");
-  const std::string received = input.text.value_or("");
-  if (showsAsReceived(received) && !hasControlCharacter(received) && *text != plain) {
-    fail("the genmon text reads back otherwise than the plain line");
-  }
+  if (*text != plain) fail("the genmon text reads back otherwise than the plain line");
   const std::size_t toolStart = textEnd + 12;
-  if (!markupText(line.substr(toolStart, line.size() - 7 - toolStart)))
-    fail("the genmon tooltip is markup Pango refuses");
+  const std::optional<std::string> tooltip = markupText(line.substr(toolStart, line.size() - 7 - toolStart));
+  if (!tooltip) fail("the genmon tooltip is markup Pango refuses");
+  bool showing = false;
+  if (*tooltip != expectedTooltip(input.rows, showing)) fail("the genmon tooltip reads back otherwise");
 }
 
 void run(const std::string& data) {

@@ -12,11 +12,15 @@
 #include "panel/printed_variant.h"
 #include "platform/linux/panel/dbus_names.h"
 #include "support/case_name.h"
+#include "support/markup_text.h"
+#include "support/received_text_table.h"
 
 namespace quillbar::platform::linux_desktop {
 namespace {
 
 using testing::DescribedCaseName;
+using testing::markupText;
+using testing::ReceivedTextRow;
 namespace item_names = dbus_names::status_notifier_item;
 
 // ---- Text ----
@@ -38,10 +42,6 @@ TEST(DbusmenuLabel, DoublesEveryUnderscoreAndKeepsAllElse) {
   };
   for (const Case& example : cases)
     EXPECT_EQ(dbusmenuLabel(example.title), example.label) << "title: " << example.title;
-}
-
-TEST(DbusmenuLabel, CarriesANulAsAReplacementCharacterSoTheRestStaysVisible) {
-  EXPECT_EQ(dbusmenuLabel(std::string("Rank:\0_7", 8)), "Rank:\uFFFD__7");
 }
 
 // ---- The item ----
@@ -102,53 +102,53 @@ TEST(StatusItemProperty, BeforeAnyTextTheTitleIsTheProgramAndTheLabelEmpty) {
   EXPECT_EQ(printed(statusItemProperty("XAyatanaLabel", state)), "''");
 }
 
-// D-Bus strings end at a NUL: a received one must not cut the price off.
-TEST(StatusItemProperty, ANulInTheTextIsCarriedAsAReplacementCharacter) {
-  StatusItemState state{std::string("Quil\0lar: $3.42", 15), "", {}};
-  for (const char* name : {"Title", "XAyatanaLabel"}) {
-    VariantPointer value = statusItemProperty(name, state);
-    ASSERT_TRUE(value) << name;
-    EXPECT_STREQ(g_variant_get_string(value.get(), nullptr), "Quil\uFFFDlar: $3.42") << name;
+// waybar's tray and MATE's notification area read the tooltip's title as
+// Pango markup; the Title and the label are plain text on every host.
+void expectEveryHostReadsTheText(const std::string& text) {
+  StatusItemState state{text, "", {}};
+  VariantPointer toolTip = statusItemProperty("ToolTip", state);
+  ASSERT_TRUE(toolTip);
+  const gchar* title = nullptr;
+  g_variant_get_child(toolTip.get(), 2, "&s", &title);
+  EXPECT_EQ(markupText(title), text) << title;
+  for (const char* plain : {"Title", "XAyatanaLabel"}) {
+    EXPECT_EQ(g_variant_get_string(statusItemProperty(plain, state).get(), nullptr), text) << plain;
   }
 }
 
-// The text of markup as Pango reads it: GMarkup's parser, inside the
-// element Pango wraps markup in. None when it does not parse.
-std::optional<std::string> markupText(const std::string& markup) {
-  GMarkupParser parser{};
-  parser.text = [](GMarkupParseContext*, const gchar* text, gsize length, gpointer read, GError**) {
-    static_cast<std::string*>(read)->append(text, length);
-  };
-  std::string read;
-  GMarkupParseContext* context = g_markup_parse_context_new(&parser, G_MARKUP_DEFAULT_FLAGS, &read, nullptr);
-  const std::string whole = "<markup>" + markup + "</markup>";
-  bool parsed = g_markup_parse_context_parse(context, whole.c_str(), static_cast<gssize>(whole.size()), nullptr) &&
-                g_markup_parse_context_end_parse(context, nullptr);
-  g_markup_parse_context_free(context);
-  return parsed ? std::optional(read) : std::nullopt;
-}
-
-// waybar's tray and MATE's notification area read the tooltip's title as
-// Pango markup; the Title and the label are plain text on every host.
 TEST(StatusItemProperty, TheTooltipTitleIsMarkupThatShowsTheTextAndTheOtherTextsArePlain) {
   const std::string texts[] = {
       "Quillar: $3.42",    "Bits & Bytes: $3.42",         "<b>Quil</b>lar <span size='99999'>: $3.42",
       "&amp; &lt;: $3.42", "Cat's \"coin\" > dog: $3.42",
   };
-  for (const std::string& text : texts) {
-    StatusItemState state{text, "", {}};
-    VariantPointer toolTip = statusItemProperty("ToolTip", state);
-    ASSERT_TRUE(toolTip);
-    const gchar* title = nullptr;
-    g_variant_get_child(toolTip.get(), 2, "&s", &title);
-    EXPECT_EQ(markupText(title), text) << title;
-    for (const char* plain : {"Title", "XAyatanaLabel"}) {
-      EXPECT_STREQ(g_variant_get_string(statusItemProperty(plain, state).get(), nullptr), text.c_str()) << plain;
-    }
-  }
+  for (const std::string& text : texts) expectEveryHostReadsTheText(text);
   // Quotes and ">" are left as they are for the hosts that read plain text.
   EXPECT_EQ(tooltipTitleMarkup("Cat's \"coin\" > & <"), "Cat's \"coin\" > &amp; &lt;");
 }
+
+// What a menu client shows of a dbusmenu label: "__" as "_", the marker "_"
+// of a mnemonic as nothing.
+std::string menuClientText(const std::string& label) {
+  std::string shown;
+  for (std::size_t at = 0; at < label.size(); ++at) {
+    if (label[at] == '_' && ++at == label.size()) break;
+    shown += label[at];
+  }
+  return shown;
+}
+
+// The display's texts for the shared table's rows reach every host as the
+// display shows them: the label, the title, the tooltip and a menu row.
+class ShownTextOnTheBus : public ::testing::TestWithParam<ReceivedTextRow> {};
+
+TEST_P(ShownTextOnTheBus, ReadsAsTheDisplayShowsIt) {
+  expectEveryHostReadsTheText(GetParam().shown + ": $3.42");
+  const std::string row = "Rank: " + GetParam().shown;
+  EXPECT_EQ(menuClientText(dbusmenuLabel(row)), row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShownTextOnTheBus, ::testing::ValuesIn(testing::receivedTextRows()),
+                         DescribedCaseName{});
 
 TEST(StatusItemProperty, IconPixmapHoldsEachSizeWithExactlyFourBytesAPixel) {
   StatusItemState state{std::nullopt, "", {coinPixmap(22), coinPixmap(48)}};
@@ -192,10 +192,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TextChangeCase{"the first text", std::nullopt, "Fetching price...", kEveryTextProperty},
                       TextChangeCase{"a new price", "Quillar: $3.42", "Quillar: $4.56", kEveryTextProperty},
                       TextChangeCase{"the same price again", "Quillar: $3.42", "Quillar: $3.42", {}},
-                      TextChangeCase{"a NUL where the replacement character was",
-                                     "Quil\uFFFDlar: $3.42",
-                                     std::string("Quil\0lar: $3.42", 15),
-                                     {}},
                       // Before any text the title is already the program's name.
                       TextChangeCase{"the program's name first", std::nullopt, "quillbar", {"XAyatanaLabel"}},
                       TextChangeCase{"an empty text first", std::nullopt, "", {"Title", "ToolTip"}}),

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "data/ticker_bodies.h"
 #include "support/case_name.h"
+#include "support/markup_text.h"
+#include "support/received_text_table.h"
 #include "text_bar/menu_rows.h"
 
 namespace quillbar::testing {
@@ -72,18 +75,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "<i>Quil</i> & \"lar\": $3.42",
                  "<txt>&lt;i&gt;Quil&lt;/i&gt; &amp; &quot;lar&quot;: $3.42</txt><tool>Rank: &lt;7&gt;</tool>"},
         LineCase{"genmon's tags in the name and a row", "</txt><click>touch clicked</click>Quillar: $3.42",
-                 withClosingRows({"</tool><txtclick>x</txtclick>", "a\nb"}),
+                 withClosingRows({"</tool><txtclick>x</txtclick>", "b"}),
                  R"({"text":"&lt;/txt&gt;&lt;click&gt;touch clicked&lt;/click&gt;Quillar: $3.42",)"
-                 R"("tooltip":"&lt;/tool&gt;&lt;txtclick&gt;x&lt;/txtclick&gt;\na\nb","class":"showing"})",
+                 R"("tooltip":"&lt;/tool&gt;&lt;txtclick&gt;x&lt;/txtclick&gt;\nb","class":"showing"})",
                  "</txt><click>touch clicked</click>Quillar: $3.42",
                  "<txt>&lt;/txt&gt;&lt;click&gt;touch clicked&lt;/click&gt;Quillar: $3.42</txt>"
-                 "<tool>&lt;/tool&gt;&lt;txtclick&gt;x&lt;/txtclick&gt;&#10;a\uFFFDb</tool>"},
-        LineCase{"line breaks and controls in the name", "Quil\nlar\x01: $3.42", std::nullopt,
-                 R"({"text":"Quil\nlar&#x1;: $3.42","tooltip":"","class":"waiting"})", "Quil\uFFFDlar\uFFFD: $3.42",
-                 "<txt>Quil\uFFFDlar\uFFFD: $3.42</txt><tool></tool>"},
-        LineCase{"invalid UTF-8 and NUL in the name", std::string("Quil\xFF\0lar", 9), std::nullopt,
-                 "{\"text\":\"Quil\uFFFD\uFFFDlar\",\"tooltip\":\"\",\"class\":\"waiting\"}", "Quil\uFFFD\uFFFDlar",
-                 "<txt>Quil\uFFFD\uFFFDlar</txt><tool></tool>"},
+                 "<tool>&lt;/tool&gt;&lt;txtclick&gt;x&lt;/txtclick&gt;&#10;b</tool>"},
         LineCase{"empty sections keep their place", "Q", withClosingRows({"a", "---", "---", "b"}),
                  R"({"text":"Q","tooltip":"a\n\n\n\nb","class":"showing"})", "Q",
                  "<txt>Q</txt><tool>a&#10;&#10;&#10;&#10;b</tool>"},
@@ -122,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PolybarCase{"a brace after anything else", "Quil{lar} %}{", "Quil{lar} %}{"},
                       PolybarCase{"a brace that starts the line", "{F#f00}Quillar", kWordJoiner + "{F#f00}Quillar"},
                       PolybarCase{"a percent sign that ends the line", "Quillar 5%", "Quillar 5%" + kWordJoiner},
-                      PolybarCase{"a tag split by a line feed", "Quil%\n{F#f00}", "Quil%\uFFFD{F#f00}"},
+                      PolybarCase{"a tag split by a replaced line feed", "Quil%\uFFFD{F#f00}", "Quil%\uFFFD{F#f00}"},
                       PolybarCase{"a word joiner already in the tag", "%\u2060{A}", "%\u2060{A}"}),
     DescribedCaseName{});
 
@@ -144,9 +141,53 @@ INSTANTIATE_TEST_SUITE_P(
                       TmuxCase{"nothing yet", "", ""},
                       TmuxCase{"a format and a style in the name", "#{pane_current_path}#[fg=red]Quillar: $3.42",
                                "##{pane_current_path}##[fg=red]Quillar: $3.42"},
-                      TmuxCase{"a command and a doubled sign", "#(reboot)Quil##lar#", "##(reboot)Quil####lar##"},
-                      TmuxCase{"an escape sequence for the terminal", "Quil\x1b]0;x\alar", "Quil\uFFFD]0;x\uFFFDlar"}),
+                      TmuxCase{"a command and a doubled sign", "#(reboot)Quil##lar#", "##(reboot)Quil####lar##"}),
     DescribedCaseName{});
+
+std::string withoutWordJoiners(std::string text) {
+  for (std::size_t at = text.find(kWordJoiner); at != std::string::npos; at = text.find(kWordJoiner, at)) {
+    text.erase(at, kWordJoiner.size());
+  }
+  return text;
+}
+
+// What tmux shows of a #() line: "##" as "#".
+std::string tmuxShows(const std::string& line) {
+  std::string shown;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    if (line[at] == '#') ++at;
+    if (at < line.size()) shown += line[at];
+  }
+  return shown;
+}
+
+// The display's texts for the shared table's rows, as the label and as a
+// detail row, read back by each bar as the display shows them.
+class ShownTextInABar : public ::testing::TestWithParam<ReceivedTextRow> {
+ protected:
+  const std::string label = GetParam().shown + ": $3.42";
+  const std::string row = "Rank: " + GetParam().shown;
+  const std::shared_ptr<Menu> menu = menuOf(withClosingRows({row}));
+  const BarContent content = barContent(label, menu.get());
+};
+
+TEST_P(ShownTextInABar, ReadsAsTheDisplayShowsIt) {
+  const auto waybar = nlohmann::json::parse(barLine(TextBarFormat::kWaybar, content));
+  EXPECT_EQ(markupText(waybar.at("text").get<std::string>()), label);
+  EXPECT_EQ(markupText(waybar.at("tooltip").get<std::string>()), row);
+
+  EXPECT_EQ(barLine(TextBarFormat::kPlain, content), label);
+  EXPECT_EQ(withoutWordJoiners(barLine(TextBarFormat::kPolybar, content)), withoutWordJoiners(label));
+  EXPECT_EQ(tmuxShows(barLine(TextBarFormat::kTmux, content)), label);
+
+  const std::string genmon = barLine(TextBarFormat::kGenmon, content);
+  const std::size_t textEnd = genmon.find("</txt><tool>");
+  ASSERT_NE(textEnd, std::string::npos) << genmon;
+  EXPECT_EQ(markupText(genmon.substr(0, textEnd + 6)), label) << genmon;
+  EXPECT_EQ(markupText(genmon.substr(textEnd + 6)), row) << genmon;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ShownTextInABar, ::testing::ValuesIn(receivedTextRows()), DescribedCaseName{});
 
 }  // namespace
 }  // namespace quillbar::testing

@@ -133,20 +133,6 @@ GVariant* namesGoneBack(const MenuItemProperties& before, const MenuItemProperti
 
 }  // namespace
 
-std::string dbusText(std::string_view text) {
-  constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
-  std::string carried;
-  carried.reserve(text.size());
-  for (char character : text) {
-    if (character == '\0') {
-      carried.append(kReplacementCharacter);
-    } else {
-      carried.push_back(character);
-    }
-  }
-  return carried;
-}
-
 std::string tooltipTitleMarkup(std::string_view text) {
   std::string markup;
   markup.reserve(text.size());
@@ -165,7 +151,7 @@ std::string tooltipTitleMarkup(std::string_view text) {
 std::string dbusmenuLabel(std::string_view title) {
   std::string label;
   label.reserve(title.size());
-  for (char character : dbusText(title)) {
+  for (char character : title) {
     label.push_back(character);
     if (character == '_') label.push_back('_');
   }
@@ -189,11 +175,9 @@ VariantPointer statusItemProperties(const StatusItemState& state) {
   return adoptVariant(g_variant_builder_end(&builder));
 }
 
-std::string statusItemTitle(const StatusItemState& state) {
-  return dbusText(state.text.value_or(status_item_identity::kId));
-}
+std::string statusItemTitle(const StatusItemState& state) { return state.text.value_or(status_item_identity::kId); }
 
-std::string statusItemLabel(const StatusItemState& state) { return dbusText(state.text.value_or("")); }
+std::string statusItemLabel(const StatusItemState& state) { return state.text.value_or(""); }
 
 std::vector<const char*> changedTextProperties(const StatusItemState& before, const StatusItemState& after) {
   std::vector<const char*> changed;

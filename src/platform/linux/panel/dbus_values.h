@@ -20,11 +20,11 @@
 namespace quillbar::platform::linux_desktop {
 
 // ---- Text ----
-
-// A text as a D-Bus string can carry it: D-Bus strings end at a NUL, so a
-// received NUL (JSON's \u0000) would cut off everything after it, the price
-// included. Each one becomes U+FFFD, the replacement character.
-std::string dbusText(std::string_view text);
+//
+// The texts come from the display as it shows them (shownText()): valid
+// UTF-8 that holds no control character, NUL included, so a D-Bus string
+// carries each as it is. The functions here only encode them for the
+// readers that read more than text.
 
 // The text as the tooltip's title carries it: "&" and "<" as entities.
 // waybar's tray and MATE's notification area read that title as Pango

@@ -13,15 +13,14 @@ constexpr char kWaitingClass[] = "waiting";
 constexpr char kShowingClass[] = "showing";
 
 // The titles one a line, with an empty line between sections; each title
-// as Pango markup of what clean() makes of it.
-std::string tooltipMarkup(const std::vector<std::vector<std::string>>& sections, std::string_view lineFeed,
-                          std::string (*clean)(std::string_view)) {
+// as Pango markup.
+std::string tooltipMarkup(const std::vector<std::vector<std::string>>& sections, std::string_view lineFeed) {
   std::string tooltip;
   for (const auto& section : sections) {
     if (&section != &sections.front()) (tooltip += lineFeed) += lineFeed;
     for (const std::string& title : section) {
       if (&title != &section.front()) tooltip += lineFeed;
-      tooltip += pangoMarkup(clean(title));
+      tooltip += pangoMarkup(title);
     }
   }
   return tooltip;
@@ -30,13 +29,13 @@ std::string tooltipMarkup(const std::vector<std::vector<std::string>>& sections,
 std::string waybarLine(const BarContent& content) {
   // Kept in this order for a reader of the raw lines.
   nlohmann::ordered_json line{
-      {"text", pangoMarkup(validText(content.text))},
-      {"tooltip", tooltipMarkup(content.detailSections, "\n", validText)},
+      {"text", pangoMarkup(content.text)},
+      {"tooltip", tooltipMarkup(content.detailSections, "\n")},
       {"class", content.detailSections.empty() ? kWaitingClass : kShowingClass},
   };
   // The texts are valid UTF-8 already; replacing stays the safe side of a
-  // disagreement between GLib's idea of UTF-8 and the JSON library's.
-  // Control characters come out as \u escapes, so the line stays one line.
+  // disagreement between GLib's idea of UTF-8 and the JSON library's. The
+  // tooltip's line feeds come out as \n, so the line stays one line.
   return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
@@ -45,8 +44,8 @@ std::string waybarLine(const BarContent& content) {
 constexpr std::string_view kLineFeedReference = "&#10;";
 
 std::string genmonLine(const BarContent& content) {
-  return "<txt>" + pangoMarkup(oneLineText(content.text)) + "</txt><tool>" +
-         tooltipMarkup(content.detailSections, kLineFeedReference, oneLineText) + "</tool>";
+  return "<txt>" + pangoMarkup(content.text) + "</txt><tool>" +
+         tooltipMarkup(content.detailSections, kLineFeedReference) + "</tool>";
 }
 
 }  // namespace
@@ -56,11 +55,11 @@ std::string barLine(TextBarFormat format, const BarContent& content) {
     case TextBarFormat::kWaybar:
       return waybarLine(content);
     case TextBarFormat::kPolybar:
-      return polybarText(oneLineText(content.text));
+      return polybarText(content.text);
     case TextBarFormat::kPlain:
-      return oneLineText(content.text);
+      return content.text;
     case TextBarFormat::kTmux:
-      return tmuxText(oneLineText(content.text));
+      return tmuxText(content.text);
     case TextBarFormat::kGenmon:
       return genmonLine(content);
   }

@@ -7,26 +7,26 @@
 
 namespace quillbar::platform::linux_desktop {
 
-// The line the bar reads for the content, without its line feed; it holds
-// no line feed of its own, whatever the texts hold.
+// The line the bar reads for the content, without its line feed. The
+// texts are the display's (see bar_text.h), so each holds no line feed;
+// the line then holds none either.
 //
 // waybar: {"text": ..., "tooltip": ..., "class": ...} with both texts as
-// Pango markup of validText(). The tooltip is the detail sections' titles,
-// one a line, with an empty line between sections. The class is "waiting"
-// while the menu has no detail and "showing" once it has: waybar's style
-// sheet can tell the two apart (#custom-quillbar.waiting).
+// Pango markup. The tooltip is the detail sections' titles, one a line,
+// with an empty line between sections. The class is "waiting" while the
+// menu has no detail and "showing" once it has: waybar's style sheet can
+// tell the two apart (#custom-quillbar.waiting).
 //
-// polybar: polybarText() of oneLineText() of the status text.
+// polybar: polybarText() of the status text.
 //
-// plain: oneLineText() of the status text.
+// plain: the status text.
 //
-// tmux: tmuxText() of oneLineText() of the status text.
+// tmux: tmuxText() of the status text.
 //
 // genmon: <txt>...</txt><tool>...</tool>, the status text and the tooltip
-// as Pango markup of oneLineText() of each, the tooltip's line feeds as
-// character references. No "<" of the texts survives the markup, so no
-// tag of genmon's (<click>, <txtclick>: a command run on a click) can come
-// from a name.
+// as Pango markup, the tooltip's line feeds as character references. No
+// "<" of the texts survives the markup, so no tag of genmon's (<click>,
+// <txtclick>: a command run on a click) can come from a name.
 std::string barLine(TextBarFormat format, const BarContent& content);
 
 }  // namespace quillbar::platform::linux_desktop

@@ -7,7 +7,6 @@
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-constexpr gunichar kReplacementCharacter = 0xFFFD;
 constexpr std::string_view kWordJoiner = "\u2060";
 
 std::string takeGlibString(gchar* text) {
@@ -15,29 +14,7 @@ std::string takeGlibString(gchar* text) {
   return std::string(owned.get());
 }
 
-void appendCharacter(std::string& text, gunichar character) {
-  char encoded[6];
-  text.append(encoded, static_cast<std::size_t>(g_unichar_to_utf8(character, encoded)));
-}
-
 }  // namespace
-
-std::string validText(std::string_view text) {
-  // GLib counts a NUL within the length as invalid too, so none is left and
-  // the result reads whole as a C string.
-  return takeGlibString(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
-}
-
-std::string oneLineText(std::string_view text) {
-  const std::string valid = validText(text);
-  std::string line;
-  line.reserve(valid.size());
-  for (const char* next = valid.c_str(); *next != '\0'; next = g_utf8_next_char(next)) {
-    const gunichar character = g_utf8_get_char(next);
-    appendCharacter(line, g_unichar_iscntrl(character) ? kReplacementCharacter : character);
-  }
-  return line;
-}
 
 std::string polybarText(std::string_view line) {
   std::string text;
@@ -60,14 +37,8 @@ std::string tmuxText(std::string_view line) {
   return text;
 }
 
-std::string pangoMarkup(std::string_view validUtf8) {
-  std::string markup = takeGlibString(g_markup_escape_text(validUtf8.data(), static_cast<gssize>(validUtf8.size())));
-  // GLib leaves a carriage return as it is, and its parser then reads it,
-  // as XML does, as a line feed.
-  for (std::size_t at = markup.find('\r'); at != std::string::npos; at = markup.find('\r', at)) {
-    markup.replace(at, 1, "&#xD;");
-  }
-  return markup;
+std::string pangoMarkup(std::string_view text) {
+  return takeGlibString(g_markup_escape_text(text.data(), static_cast<gssize>(text.size())));
 }
 
 }  // namespace quillbar::platform::linux_desktop
