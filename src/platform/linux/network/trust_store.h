@@ -47,7 +47,8 @@ struct TrustStoreReads {
   std::vector<std::filesystem::path> namedFiles;
 };
 
-// Cheap enough for the start (tens of microseconds for the system's store).
+// A few system calls for the system's store, made once at start; one
+// resolution per link for a directory of the user's.
 TrustStoreReads trustStoreReads(const TrustStore& store);
 
 }  // namespace quillbar::platform::linux_desktop
