@@ -81,6 +81,11 @@ printf '127.0.0.1 localhost %s\n::1 localhost\n' "$api_host" >"$work/hosts"
 [ -e /etc/hosts ] || { echo "$0: no /etc/hosts to put the API host's address over: apt-get install netbase" >&2; exit 1; }
 mount --bind "$work/hosts" /etc/hosts
 
+# The test CA is the only one trusted here: a bundle or folder named in
+# the caller's environment would be trusted beside it, or, where the bind
+# mount hides it, be said to be missing.
+unset SSL_CERT_FILE SSL_CERT_DIR
+
 # Services the bus starts inherit its environment: keep them out of the
 # real home.
 export HOME=$work/home XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/home/.config
