@@ -2,7 +2,9 @@
 # Fails when an include crosses the layers the wrong way. The logic's
 # subsystems depend one way: app on ticker and display, display on ticker,
 # all three on the platform interface; none of them on a platform of its
-# own (src/platform/linux), and the platform interface on none of them.
+# own (src/platform/linux), and the platform interface on none of them. The
+# Linux platform reaches none of the logic either, but for the process
+# entry (main.cc), which composes the two.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -18,10 +20,13 @@ for folder in app display ticker platform; do
     target=${included#*\"}
     target=${target%%/*}
     if [ "$folder" = platform ]; then
-      # The interface and its shared code, not the Linux parts under it.
-      case $file in src/platform/linux/*) continue ;; esac
       ok="platform"
-      [[ $included == *'"platform/linux/'* ]] && ok=""
+      case $file in
+        src/platform/linux/main.cc) continue ;;
+        src/platform/linux/*) ;;
+        # The interface and its shared code, not the Linux parts under it.
+        *) [[ $included == *'"platform/linux/'* ]] && ok="" ;;
+      esac
     else
       ok=${allowed[$folder]}
       [[ $included == *'"platform/linux/'* ]] && ok=""

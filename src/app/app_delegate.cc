@@ -9,10 +9,7 @@ std::shared_ptr<AppDelegate> AppDelegate::create(platform::Platform platform) {
   return std::shared_ptr<AppDelegate>(new AppDelegate(platform));
 }
 
-AppDelegate::AppDelegate(platform::Platform platform)
-    : platform_(platform),
-      tickerFetch_(platform.networkReachability, platform.httpClient, platform.standardOutput),
-      display_(platform.statusBar, platform.textFormatting) {}
+AppDelegate::AppDelegate(platform::Platform platform) : TickerDelegate(platform) {}
 
 void AppDelegate::applicationDidFinishLaunching() {
   // Weak, so that the menu the status item owns does not keep the delegate.
@@ -50,7 +47,5 @@ void AppDelegate::fetchPrice() {
 }
 
 void AppDelegate::quit() { platform_.application.terminate(); }
-
-void AppDelegate::applicationWillTerminate() {}
 
 }  // namespace quillbar

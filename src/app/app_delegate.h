@@ -2,23 +2,20 @@
 
 #include <memory>
 
-#include "display/ticker_display.h"
-#include "platform/platform.h"
-#include "ticker/ticker_fetch.h"
+#include "app/ticker_delegate.h"
 
 namespace quillbar {
 
 // The application: at launch it puts the price's item into the panel and
 // starts the two timers that drive every fetch; it hands each record the
 // fetch yields to the display, and answers Quit. Lives for the whole run.
-class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+class AppDelegate : public TickerDelegate, public std::enable_shared_from_this<AppDelegate> {
  public:
   // Timers, the Quit entry and pending requests refer back to the delegate,
   // so it is always owned by a shared pointer.
   static std::shared_ptr<AppDelegate> create(platform::Platform platform);
 
   void applicationDidFinishLaunching();
-  void applicationWillTerminate();
 
   // The retry check, every 2 s: fetches while nothing has been shown yet,
   // and when the last regular fetch found the network unreachable.
@@ -27,16 +24,11 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
   void fetchPrice();
   void quit();
 
-  const TickerDisplay& display() const { return display_; }
-
  private:
   explicit AppDelegate(platform::Platform platform);
 
   void scheduleTimers();
 
-  platform::Platform platform_;
-  TickerFetch tickerFetch_;
-  TickerDisplay display_;
   // A fetch found the network unreachable; on resume the network often
   // returns seconds after the machine, and the price should not wait
   // another whole interval.

@@ -21,10 +21,7 @@ std::shared_ptr<OneShotDelegate> OneShotDelegate::create(platform::Platform plat
   return std::shared_ptr<OneShotDelegate>(new OneShotDelegate(platform));
 }
 
-OneShotDelegate::OneShotDelegate(platform::Platform platform)
-    : platform_(platform),
-      tickerFetch_(platform.networkReachability, platform.httpClient, platform.standardOutput),
-      display_(platform.statusBar, platform.textFormatting) {}
+OneShotDelegate::OneShotDelegate(platform::Platform platform) : TickerDelegate(platform) {}
 
 void OneShotDelegate::applicationDidFinishLaunching() {
   const TickerFetch::Start start =

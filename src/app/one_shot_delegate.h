@@ -3,9 +3,7 @@
 #include <memory>
 #include <string_view>
 
-#include "display/ticker_display.h"
-#include "platform/platform.h"
-#include "ticker/ticker_fetch.h"
+#include "app/ticker_delegate.h"
 
 namespace quillbar {
 
@@ -13,7 +11,7 @@ namespace quillbar {
 // what it printed: one fetch behind the reachability gate, the price shown
 // once, and the end. Without a price it ends with a failure that says why,
 // so that the bar keeps or greys its last text.
-class OneShotDelegate : public std::enable_shared_from_this<OneShotDelegate> {
+class OneShotDelegate : public TickerDelegate, public std::enable_shared_from_this<OneShotDelegate> {
  public:
   // The whole fetch, from the name lookup to the last byte: the bar waits
   // for the command, and a stalled server must not hold it there.
@@ -26,17 +24,12 @@ class OneShotDelegate : public std::enable_shared_from_this<OneShotDelegate> {
   // Fetches, or fails at once when the network is unreachable.
   void applicationDidFinishLaunching();
 
-  const TickerDisplay& display() const { return display_; }
-
  private:
   explicit OneShotDelegate(platform::Platform platform);
 
   void show(const TickerRecord& record);
   void fail(std::string_view reason);
 
-  platform::Platform platform_;
-  TickerFetch tickerFetch_;
-  TickerDisplay display_;
   // The first end counts: the deadline may fall due after the answer.
   bool ended_ = false;
 };

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <utility>
 
-#include "app/one_shot_delegate.h"
 #include "platform/linux/version.h"
 
 namespace quillbar::platform::linux_desktop {
@@ -67,7 +66,7 @@ Result<CommandLine> readCommandLine(std::span<const char* const> arguments) {
   return commandLine;
 }
 
-std::string helpText() {
+std::string helpText(int onceTimeoutSeconds) {
   return std::string(kUsage) +
          "\n"
          "\n"
@@ -95,7 +94,7 @@ std::string helpText() {
          "                 --bar format (plain unless named) and exit status 0, or\n"
          "                 why there is no price on standard error and status 1,\n"
          "                 within " +
-         std::to_string(static_cast<int>(OneShotDelegate::kTimeoutSeconds)) +
+         std::to_string(onceTimeoutSeconds) +
          " s; for bars that run a command at an interval\n"
          "  --help         shows this text\n"
          "  --version      shows the version\n"

@@ -28,8 +28,9 @@ struct CommandLine {
 Result<CommandLine> readCommandLine(std::span<const char* const> arguments);
 
 // What --help prints: what quillbar does, where it shows, the environment it
-// reads and where the manual is.
-std::string helpText();
+// reads and where the manual is; onceTimeoutSeconds is how long --once waits
+// for its fetch.
+std::string helpText(int onceTimeoutSeconds);
 // What --version prints: "quillbar <version>".
 std::string versionText();
 

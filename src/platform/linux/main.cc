@@ -72,19 +72,21 @@ struct LinuxServices {
   }
 };
 
-// Runs the delegate until Quit, a signal or a failure. afterLoop runs as soon
-// as the loop has ended, before the platform lets go of what may hold on for
-// a while (a request still waiting for the network).
+// Runs the delegate until it ends, a signal or a failure, and gives the exit
+// status. afterLoop runs as soon as the loop has ended, before the platform
+// lets go of what may hold on for a while (a request still waiting for the
+// network).
+template <typename Delegate>
 int runDelegate(MainLoopApplication& application, quillbar::platform::StatusBar& statusBar,
                 quillbar::platform::StandardOutput& outputLines, const std::function<void()>& afterLoop) {
   LinuxServices services;
-  auto delegate = quillbar::AppDelegate::create(services.platformFor(statusBar, application, outputLines));
+  auto delegate = Delegate::create(services.platformFor(statusBar, application, outputLines));
   delegate->applicationDidFinishLaunching();
   application.endOnTerminationSignals();
-  int exitStatus = application.run();
+  application.run();
   delegate->applicationWillTerminate();
   afterLoop();
-  return exitStatus;
+  return application.exitStatus();
 }
 
 int runOnPanel(MainLoopApplication& application) {
@@ -104,7 +106,7 @@ int runOnPanel(MainLoopApplication& application) {
   ConsoleOutput outputLines(STDOUT_FILENO);
   // The item leaves the panel at once, not when the last pending request
   // lets go of the delegate that holds it.
-  return runDelegate(application, statusBar, outputLines, [&bus] { bus.leave(); });
+  return runDelegate<quillbar::AppDelegate>(application, statusBar, outputLines, [&bus] { bus.leave(); });
 }
 
 // A bar reads standard output; its closing ends quillbar.
@@ -117,7 +119,7 @@ int runInTextBar(MainLoopApplication& application, TextBarFormat format) {
   TextStatusBar statusBar(format, STDOUT_FILENO, textBarEnds(application));
   // Standard output carries the bar's lines alone.
   ConsoleOutput outputLines(STDERR_FILENO);
-  return runDelegate(application, statusBar, outputLines, [] {});
+  return runDelegate<quillbar::AppDelegate>(application, statusBar, outputLines, [] {});
 }
 
 // One fetch for a bar that runs quillbar at an interval. The price's line
@@ -126,13 +128,7 @@ int runInTextBar(MainLoopApplication& application, TextBarFormat format) {
 int runOnce(MainLoopApplication& application, TextBarFormat format) {
   TextStatusBar statusBar(format, STDOUT_FILENO, textBarEnds(application));
   ConsoleOutput outputLines(STDERR_FILENO);
-  LinuxServices services;
-  auto delegate = quillbar::OneShotDelegate::create(services.platformFor(statusBar, application, outputLines));
-  delegate->applicationDidFinishLaunching();
-  application.endOnTerminationSignals();
-  application.run();
-  statusBar.flush();
-  return application.exitStatus();
+  return runDelegate<quillbar::OneShotDelegate>(application, statusBar, outputLines, [&] { statusBar.flush(); });
 }
 
 int answer(const std::string& text) {
@@ -165,7 +161,7 @@ int main(int argc, char** argv) {
   }
   switch (commandLine.value().action) {
     case CommandLine::Action::kShowHelp:
-      return answer(helpText());
+      return answer(helpText(static_cast<int>(quillbar::OneShotDelegate::kTimeoutSeconds)));
     case CommandLine::Action::kShowVersion:
       return answer(versionText());
     case CommandLine::Action::kRun:
