@@ -1,5 +1,7 @@
 // SIGTERM, SIGINT and SIGHUP end quillbar with status 0, its item off the
 // panel, whenever they come: while it starts as much as once its item is up.
+// --once, which has no price to print then, ends as shells report a
+// process the signal killed.
 
 #include <pthread.h>
 #include <signal.h>
@@ -118,6 +120,33 @@ INSTANTIATE_TEST_SUITE_P(EveryMoment, TerminationSignal,
                                            SignalCase{"SIGTERM once the item is up", SIGTERM, Moment::OnceTheItemIsUp},
                                            SignalCase{"SIGINT once the item is up", SIGINT, Moment::OnceTheItemIsUp},
                                            SignalCase{"SIGHUP once the item is up", SIGHUP, Moment::OnceTheItemIsUp}),
+                         DescribedCaseName{});
+
+struct OnceSignalCase {
+  const char* description;
+  int signal;
+};
+
+class OnceSignal : public SignalFixture, public ::testing::WithParamInterface<OnceSignalCase> {};
+
+// A bar or a wrapper that stops --once while it waits for its answer must
+// not read the blank it leaves as a success.
+TEST_P(OnceSignal, EndsTheWaitWithStatus128PlusTheSignalAndNoLine) {
+  fixture->setScenario("hold");
+  startQuillbar(bus->address(), {"--once"});
+  ASSERT_TRUE(requestsReach(1, 3s)) << "the request never reached the fixture";
+  quillbar->sendSignal(GetParam().signal);
+  ASSERT_TRUE(quillbar->waitForExit(2s)) << "the process did not end";
+  runMainLoopFor(200ms);  // the last lines on the way through the pipes
+
+  EXPECT_EQ(quillbar->exitStatus(), 128 + GetParam().signal);
+  EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
+  EXPECT_THAT(complaints(*quillbar), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileItWaits, OnceSignal,
+                         ::testing::Values(OnceSignalCase{"SIGTERM", SIGTERM}, OnceSignalCase{"SIGINT", SIGINT},
+                                           OnceSignalCase{"SIGHUP", SIGHUP}),
                          DescribedCaseName{});
 
 using IgnoredHangUp = SignalFixture;

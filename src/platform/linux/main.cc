@@ -39,6 +39,8 @@ using namespace quillbar::platform::linux_desktop;
 constexpr int kFailureStatus = 1;
 // As for every Unix program that was called wrongly.
 constexpr int kUsageStatus = 2;
+// As shells report a process that a signal ended: 128 + its number.
+constexpr int kSignalStatusBase = 128;
 
 // The ticker URL is https with no port of its own.
 constexpr std::uint16_t kApiPort = 443;
@@ -124,11 +126,17 @@ int runInTextBar(MainLoopApplication& application, TextBarFormat format) {
 
 // One fetch for a bar that runs quillbar at an interval. The price's line
 // is written as soon as the loop has ended, before the platform goes; a
-// failed write of it fails the run.
+// failed write of it fails the run. A signal that ends the wait for it
+// ends quillbar as shells report a process the signal killed, nothing on
+// standard output: whoever stopped it must not read a success.
 int runOnce(MainLoopApplication& application, TextBarFormat format) {
   TextStatusBar statusBar(format, STDOUT_FILENO, textBarEnds(application));
   ConsoleOutput outputLines(STDERR_FILENO);
-  return runDelegate<quillbar::OneShotDelegate>(application, statusBar, outputLines, [&] { statusBar.flush(); });
+  const int exitStatus = runDelegate<quillbar::OneShotDelegate>(application, statusBar, outputLines, [&] {
+    if (!application.endingSignal()) statusBar.flush();
+  });
+  if (const std::optional<int> signal = application.endingSignal()) return kSignalStatusBase + *signal;
+  return exitStatus;
 }
 
 int answer(const std::string& text) {

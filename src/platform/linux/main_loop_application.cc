@@ -64,12 +64,15 @@ void MainLoopApplication::endOnTerminationSignals() {
   signalSource_ = attachSource(source, g_main_loop_get_context(loop_), G_SOURCE_FUNC(onTerminationSignal), this);
 }
 
-gboolean MainLoopApplication::onTerminationSignal(gint descriptor, GIOCondition, gpointer application) {
-  // Read to the end, so that the descriptor is no longer readable.
+gboolean MainLoopApplication::onTerminationSignal(gint descriptor, GIOCondition, gpointer self) {
+  auto& application = *static_cast<MainLoopApplication*>(self);
+  // Read to the end, so that the descriptor is no longer readable; the
+  // first signal is the one that ended the loop.
   signalfd_siginfo received;
   while (read(descriptor, &received, sizeof received) == static_cast<ssize_t>(sizeof received)) {
+    if (!application.ended_) application.endingSignal_ = static_cast<int>(received.ssi_signo);
+    application.terminate();
   }
-  static_cast<MainLoopApplication*>(application)->terminate();
   return G_SOURCE_CONTINUE;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include <glib.h>
@@ -37,14 +38,18 @@ class MainLoopApplication final : public Application {
   int run();
   // The status run() gave, or 1 once fail() has been called since.
   int exitStatus() const { return exitStatus_; }
+  // The number of the held signal that ended the loop; none when the loop
+  // ended otherwise or before one came.
+  std::optional<int> endingSignal() const { return endingSignal_; }
 
  private:
-  static gboolean onTerminationSignal(gint descriptor, GIOCondition condition, gpointer application);
+  static gboolean onTerminationSignal(gint descriptor, GIOCondition condition, gpointer self);
 
   GMainLoop* loop_;
   int signalDescriptor_ = -1;
   OwnedGlibSource signalSource_;
   int exitStatus_ = 0;
+  std::optional<int> endingSignal_;
   bool ended_ = false;
 };
 
