@@ -28,6 +28,7 @@
 #include "platform/linux/problem_report.h"
 #include "platform/linux/session_bus.h"
 #include "platform/linux/single_instance.h"
+#include "platform/linux/standard_descriptors.h"
 #include "platform/linux/text_bar/text_status_bar.h"
 #include "platform/linux/write_all.h"
 #include "platform/platform.h"
@@ -145,14 +146,21 @@ int answer(const std::string& text) {
   return written ? EXIT_SUCCESS : kFailureStatus;
 }
 
-// A SIGTERM that comes while quillbar starts ends it as one that comes
-// later does: the signals are held from the first code of quillbar's own
-// that runs, which the dynamic loader calls from .preinit_array before any
-// library's constructor, long before main and any thread.
+// The first code of quillbar's own that runs, which the dynamic loader
+// calls from .preinit_array before any library's constructor, long before
+// main and any thread. A SIGTERM that comes while quillbar starts ends it
+// as one that comes later does: the signals are held from here. And no
+// descriptor has been opened yet that could take the number of a closed
+// standard one.
 using ProgramInitializer = void (*)(int, char**, char**);
-void holdTerminationSignalsFirst(int, char**, char**) { MainLoopApplication::holdTerminationSignals(); }
-[[gnu::used, gnu::section(".preinit_array")]] ProgramInitializer holdTerminationSignalsEntry =
-    holdTerminationSignalsFirst;
+void startFirst(int, char**, char**) {
+  MainLoopApplication::holdTerminationSignals();
+  if (const Done opened = openClosedStandardDescriptors(); !opened) {
+    reportProblem(opened.failure().reason);
+    _exit(kFailureStatus);
+  }
+}
+[[gnu::used, gnu::section(".preinit_array")]] ProgramInitializer startFirstEntry = startFirst;
 
 // GLib fixes its allocator in its constructor: what bus peers send must not leave
 // the panel item holding memory for good.
