@@ -5,6 +5,9 @@
 namespace quillbar {
 namespace {
 
+// In the price's place, on a bar that shows a failure.
+constexpr char kNoPrice[] = "no price";
+
 std::string missReason(TickerFetch::Miss miss) {
   switch (miss) {
     case TickerFetch::Miss::NoJson:
@@ -54,6 +57,7 @@ void OneShotDelegate::show(const TickerRecord& record) {
 void OneShotDelegate::fail(std::string_view reason) {
   if (ended_) return;
   ended_ = true;
+  platform_.statusBar.showFailure(kNoPrice, std::string(reason));
   platform_.application.fail(reason);
 }
 

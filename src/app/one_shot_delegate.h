@@ -10,7 +10,8 @@ namespace quillbar {
 // The application for a bar that runs quillbar at an interval and shows
 // what it printed: one fetch behind the reachability gate, the price shown
 // once, and the end. Without a price it ends with a failure that says why,
-// so that the bar keeps or greys its last text.
+// so that the bar keeps or greys its last text; a bar that shows failures
+// shows "no price" and the reason.
 class OneShotDelegate : public TickerDelegate, public std::enable_shared_from_this<OneShotDelegate> {
  public:
   // The whole fetch, from the name lookup to the last byte: the bar waits

@@ -30,6 +30,13 @@ class StatusBar {
 
   // A new item as wide as its text, or none when no panel can show one.
   virtual std::shared_ptr<StatusItem> addStatusItem() = 0;
+  // Shows text in the place of the price, and why, on a bar that shows what
+  // a command printed whatever its exit status; any other bar shows
+  // nothing for it.
+  virtual void showFailure(const std::string& text, const std::string& reason) {
+    (void)text;
+    (void)reason;
+  }
 };
 
 }  // namespace quillbar::platform

@@ -38,6 +38,7 @@ TEST_F(OneShotDelegateTest, AGoodAnswerShowsThePriceOnANewItemAndTerminates) {
   EXPECT_EQ(memory.statusBar.lastItem->menuRows(), kGoodBodyMenuRows);
   EXPECT_EQ(memory.application.terminateCount, 1);
   EXPECT_TRUE(memory.application.failures.empty());
+  EXPECT_TRUE(memory.statusBar.failuresShown.empty());
   EXPECT_TRUE(memory.output.lines.empty());
 
   // The deadline passing afterwards changes nothing.
@@ -59,7 +60,9 @@ struct NoPriceCase {
 
 class NoPrice : public OneShotDelegateTest, public ::testing::WithParamInterface<NoPriceCase> {};
 
-TEST_P(NoPrice, FailsOnceWithTheReasonAndShowsNothing) {
+// Nothing of the price is shown; "no price" and the reason are, once, to a
+// bar that shows failures.
+TEST_P(NoPrice, FailsOnceWithTheReasonAndShowsNoPrice) {
   const NoPriceCase& road = GetParam();
   memory.reachability.reachable = road.road != Road::Unreachable;
   delegate->applicationDidFinishLaunching();
@@ -80,6 +83,8 @@ TEST_P(NoPrice, FailsOnceWithTheReasonAndShowsNothing) {
   }
   memory.timers.advance(OneShotDelegate::kTimeoutSeconds * 2);
   EXPECT_EQ(memory.application.failures, std::vector<std::string>{road.failure});
+  const std::vector<std::pair<std::string, std::string>> shown{{"no price", road.failure}};
+  EXPECT_EQ(memory.statusBar.failuresShown, shown);
   EXPECT_EQ(memory.output.lines, road.lines);
   EXPECT_EQ(memory.application.terminateCount, 0);
   EXPECT_EQ(memory.statusBar.lastItem, nullptr);

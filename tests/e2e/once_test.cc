@@ -137,7 +137,23 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerCase{"a JSON object", "json-object", {}, true, 1, {}, {"quillbar: no price: the answer holds no ticker"}},
         AnswerCase{
             "an empty array", "empty-array", {}, true, 1, {}, {"quillbar: no price: the answer holds no ticker"}},
-        AnswerCase{"no default route", "", {}, true, 1, {}, {"quillbar: no price: the network is unreachable"}}),
+        AnswerCase{"no default route", "", {}, true, 1, {}, {"quillbar: no price: the network is unreachable"}},
+        // genmon shows standard output whatever the status: the reason in
+        // its tooltip, the lines on standard error as for every bar.
+        AnswerCase{"an HTML error page, genmon",
+                   "html-error",
+                   {"--bar=genmon"},
+                   true,
+                   1,
+                   {"<txt>no price</txt><tool>no price: the fetch failed</tool>"},
+                   {"data pull failed", "nil", "quillbar: no price: the fetch failed"}},
+        AnswerCase{"no default route, genmon",
+                   "",
+                   {"--bar=genmon"},
+                   true,
+                   1,
+                   {"<txt>no price</txt><tool>no price: the network is unreachable</tool>"},
+                   {"quillbar: no price: the network is unreachable"}}),
     DescribedCaseName{});
 
 // What the one request waits for that never comes.

@@ -125,6 +125,7 @@ INSTANTIATE_TEST_SUITE_P(EveryMoment, TerminationSignal,
 struct OnceSignalCase {
   const char* description;
   int signal;
+  std::vector<std::string> options;
 };
 
 class OnceSignal : public SignalFixture, public ::testing::WithParamInterface<OnceSignalCase> {};
@@ -133,7 +134,9 @@ class OnceSignal : public SignalFixture, public ::testing::WithParamInterface<On
 // not read the blank it leaves as a success.
 TEST_P(OnceSignal, EndsTheWaitWithStatus128PlusTheSignalAndNoLine) {
   fixture->setScenario("hold");
-  startQuillbar(bus->address(), {"--once"});
+  std::vector<std::string> arguments{"--once"};
+  arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
+  startQuillbar(bus->address(), arguments);
   ASSERT_TRUE(requestsReach(1, 3s)) << "the request never reached the fixture";
   quillbar->sendSignal(GetParam().signal);
   ASSERT_TRUE(quillbar->waitForExit(2s)) << "the process did not end";
@@ -145,8 +148,10 @@ TEST_P(OnceSignal, EndsTheWaitWithStatus128PlusTheSignalAndNoLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(WhileItWaits, OnceSignal,
-                         ::testing::Values(OnceSignalCase{"SIGTERM", SIGTERM}, OnceSignalCase{"SIGINT", SIGINT},
-                                           OnceSignalCase{"SIGHUP", SIGHUP}),
+                         ::testing::Values(OnceSignalCase{"SIGTERM", SIGTERM, {}}, OnceSignalCase{"SIGINT", SIGINT, {}},
+                                           OnceSignalCase{"SIGHUP", SIGHUP, {}},
+                                           // Not even genmon's failure line.
+                                           OnceSignalCase{"SIGTERM, genmon", SIGTERM, {"--bar=genmon"}}),
                          DescribedCaseName{});
 
 using IgnoredHangUp = SignalFixture;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/icu_text_formatting.h"
@@ -34,9 +35,14 @@ class MemoryStatusItem final : public platform::StatusItem {
 class MemoryStatusBar final : public platform::StatusBar {
  public:
   std::shared_ptr<platform::StatusItem> addStatusItem() override;
+  void showFailure(const std::string& text, const std::string& reason) override {
+    failuresShown.emplace_back(text, reason);
+  }
 
   bool panelAvailable = true;
   std::shared_ptr<MemoryStatusItem> lastItem;
+  // Each showFailure's text and reason.
+  std::vector<std::pair<std::string, std::string>> failuresShown;
 };
 
 // Repeating timers on a manual clock that only the test moves.

@@ -20,6 +20,7 @@ using platform::Menu;
 using platform::linux_desktop::BarContent;
 using platform::linux_desktop::barContent;
 using platform::linux_desktop::barLine;
+using platform::linux_desktop::failureLine;
 using platform::linux_desktop::TextBarFormat;
 
 struct LineCase {
@@ -188,6 +189,33 @@ TEST_P(ShownTextInABar, ReadsAsTheDisplayShowsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ShownTextInABar, ::testing::ValuesIn(receivedTextRows()), DescribedCaseName{});
+
+struct FailureCase {
+  const char* description;
+  TextBarFormat format;
+  std::string reason;
+  std::optional<std::string> line;
+};
+
+class FailureLine : public ::testing::TestWithParam<FailureCase> {};
+
+// genmon shows what a failed command printed; its tags keep the panel's
+// text short and put the reason in the tooltip, as markup like any text.
+TEST_P(FailureLine, IsGenmonsTagsOrNone) {
+  EXPECT_EQ(failureLine(GetParam().format, "no price", GetParam().reason), GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bars, FailureLine,
+    ::testing::Values(FailureCase{"genmon", TextBarFormat::kGenmon, "no price: the fetch failed",
+                                  "<txt>no price</txt><tool>no price: the fetch failed</tool>"},
+                      FailureCase{"genmon, a reason of tags", TextBarFormat::kGenmon, "</tool><click>x</click>&",
+                                  "<txt>no price</txt><tool>&lt;/tool&gt;&lt;click&gt;x&lt;/click&gt;&amp;</tool>"},
+                      FailureCase{"waybar", TextBarFormat::kWaybar, "no price: the fetch failed", std::nullopt},
+                      FailureCase{"polybar", TextBarFormat::kPolybar, "no price: the fetch failed", std::nullopt},
+                      FailureCase{"plain", TextBarFormat::kPlain, "no price: the fetch failed", std::nullopt},
+                      FailureCase{"tmux", TextBarFormat::kTmux, "no price: the fetch failed", std::nullopt}),
+    DescribedCaseName{});
 
 }  // namespace
 }  // namespace quillbar::testing

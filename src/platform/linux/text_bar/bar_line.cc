@@ -66,4 +66,9 @@ std::string barLine(TextBarFormat format, const BarContent& content) {
   return {};
 }
 
+std::optional<std::string> failureLine(TextBarFormat format, const std::string& text, const std::string& reason) {
+  if (format != TextBarFormat::kGenmon) return std::nullopt;
+  return genmonLine(BarContent{text, {{reason}}});
+}
+
 }  // namespace quillbar::platform::linux_desktop

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/linux/text_bar/bar_content.h"
@@ -28,5 +29,12 @@ namespace quillbar::platform::linux_desktop {
 // "<" of the texts survives the markup, so no tag of genmon's (<click>,
 // <txtclick>: a command run on a click) can come from a name.
 std::string barLine(TextBarFormat format, const BarContent& content);
+
+// The line that shows text in the place of the price and the reason, for a
+// bar that shows a command's output whatever its exit status: genmon, which
+// reads standard output, or standard error when that is empty. Its line is
+// barLine's with the reason as the tooltip. The other bars read the exit
+// status, and get none.
+std::optional<std::string> failureLine(TextBarFormat format, const std::string& text, const std::string& reason);
 
 }  // namespace quillbar::platform::linux_desktop

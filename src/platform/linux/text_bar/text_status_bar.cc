@@ -1,7 +1,10 @@
 #include "platform/linux/text_bar/text_status_bar.h"
 
+#include <optional>
+#include <string>
 #include <utility>
 
+#include "platform/linux/text_bar/bar_line.h"
 #include "platform/linux/text_bar/text_status_item.h"
 
 namespace quillbar::platform::linux_desktop {
@@ -15,6 +18,10 @@ std::shared_ptr<StatusItem> TextStatusBar::addStatusItem() {
   auto item = std::make_shared<TextStatusItem>(format_, output_);
   item_ = item;
   return item;
+}
+
+void TextStatusBar::showFailure(const std::string& text, const std::string& reason) {
+  if (const std::optional<std::string> line = failureLine(format_, text, reason)) output_->writeLine(*line);
 }
 
 void TextStatusBar::flush() {

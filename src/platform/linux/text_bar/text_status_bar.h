@@ -21,6 +21,8 @@ class TextStatusBar final : public StatusBar {
   // The item the bar's lines show. One line shows one item, so there is
   // none for a second call.
   std::shared_ptr<StatusItem> addStatusItem() override;
+  // Writes failureLine() at once, for the bars that have one.
+  void showFailure(const std::string& text, const std::string& reason) override;
 
   // Writes the item's line that still waits for the main loop, if any: a
   // program that ends right after an update needs it out first.
