@@ -119,15 +119,16 @@ using NoDevNull = EndToEndFixture;
 // ends with status 1. The mount namespace of unshare(1) hides /dev.
 TEST_F(NoDevNull, AClosedDescriptorEndsQuillbarWithStatusOneAndWhy) {
   startFixture("good");
-  quillbar = launch({"unshare", "--mount", "/bin/sh", "-c",
-                     "mount -t tmpfs none /dev && exec \"$0\" --once <&-", QUILLBAR_EXECUTABLE});
+  quillbar = launch({"unshare", "--mount", "/bin/sh", "-c", "mount -t tmpfs none /dev && exec \"$0\" --once <&-",
+                     QUILLBAR_EXECUTABLE});
   ASSERT_TRUE(quillbar->waitForExit(5s));
   runMainLoopFor(200ms);
 
   EXPECT_EQ(quillbar->exitStatus(), 1);
   EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
-  EXPECT_THAT(quillbar->errorTexts(),
-              ElementsAre("quillbar: cannot open /dev/null for a closed standard descriptor: No such file or directory"));
+  EXPECT_THAT(
+      quillbar->errorTexts(),
+      ElementsAre("quillbar: cannot open /dev/null for a closed standard descriptor: No such file or directory"));
   EXPECT_EQ(tickerRequestCount(), 0U);
 }
 
