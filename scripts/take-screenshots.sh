@@ -25,7 +25,11 @@
 #             label and the coin off the panel; rewatch: the label leaves the
 #             panel with the host's watcher and comes back when it restarts
 #             (hosts that define host_stop_watcher and host_start_watcher);
-#             with only label, icon or waiting, no pointer is used
+#             no-price: for a --scenario whose fetch fails (html-error), the
+#             label and the tooltip read "no price" and "the fetch failed"
+#             instead of the price and its detail, in the pictures
+#             HOST-no-price-panel.png and HOST-no-price-tooltip.png;
+#             with only label, icon, waiting or no-price, no pointer is used
 #   --root    bring up the host of the Debian installed in the root folder DIR
 #             (scripts/lib/in-root.sh), with the quillbar built there:
 #             --quillbar is a path in DIR, $QUILLBAR_ROOT_BUILD_DIR/src/platform/linux/quillbar
@@ -42,7 +46,7 @@ inside=no
 scenario=good
 root=
 quillbar_given=no
-usage="usage: $0 [--host HOST] [--quillbar PATH] [--out DIR] [--expect label,icon,tooltip,menu,waiting,quit,rewatch] [--scenario NAME] [--root DIR]"
+usage="usage: $0 [--host HOST] [--quillbar PATH] [--out DIR] [--expect label,icon,tooltip,menu,waiting,quit,rewatch,no-price] [--scenario NAME] [--root DIR]"
 arguments=("$@")
 
 while [ $# -gt 0 ]; do
@@ -98,6 +102,17 @@ expected() {
   if wants "$1" && [ "$2" = no ]; then fails+=("$1"); fi
 }
 
+# The pictures' names, and what shows the label and the tooltip: a failed
+# fetch shows "no price" in the price's place.
+shot=$host
+label_word=Quil
+if wants no-price; then
+  shot=$host-no-price
+  label_text='no price'
+  label_word=price
+  menu_text='the fetch failed'
+fi
+
 # Whether the pointer reads tooltips and clicks, which some hosts prepare for.
 pointer_used=no
 if [ -z "$expect" ] || wants tooltip || wants menu || wants quit; then pointer_used=yes; fi
@@ -137,7 +152,7 @@ if wants waiting; then
   # As with the price below: look again once the host had time to drop it.
   sleep 3
   panel_waits || waiting=no
-  convert "$work/panel.png" -strip "$out/$host-waiting.png"
+  convert "$work/panel.png" -strip "$out/$shot-waiting.png"
   echo "waiting text in the panel: $waiting"
   expected waiting "$waiting"
   set_scenario "$scenario"
@@ -152,7 +167,7 @@ wait_for 30 panel_shows_item || true
 sleep 3
 shoot_panel
 cp "$work/screen.png" "$work/base.png"
-convert "$work/panel.png" -strip "$out/$host-panel.png"
+convert "$work/panel.png" -strip "$out/$shot-panel.png"
 label=no icon=no
 shows "$work/panel.png" "$label_text" && label=yes
 [ "$(coin_pixels "$work/panel.png")" -ge 20 ] && icon=coin
@@ -188,7 +203,7 @@ fi
 tooltip=- left=- right=-
 if [ "$pointer_used" = yes ]; then
   # Where to point: the label's first word, else the coin.
-  item_at=$(word_at "$work/panel.png" Quil || true)
+  item_at=$(word_at "$work/panel.png" "$label_word" || true)
   [ -n "$item_at" ] || [ "$icon" = no ] || item_at=$(coin_centre "$work/panel.png")
   [ -n "$item_at" ] || fail "neither the label nor the coin is in the panel"
   read -r item_x item_y <<<"$item_at"
@@ -219,7 +234,7 @@ if [ "$pointer_used" = yes ]; then
   # makes of a name (markup-name: "Quil & <i>lar</i>").
   if shows "$work/hover-off-panel.png" "Quil\|$menu_text"; then
     tooltip=yes
-    crop_around "$work/hover.png" "$(changed_box "$work/base.png" "$work/hover.png")" "$out/$host-tooltip.png"
+    crop_around "$work/hover.png" "$(changed_box "$work/base.png" "$work/hover.png")" "$out/$shot-tooltip.png"
   fi
   expected tooltip "$tooltip"
 
@@ -236,8 +251,8 @@ if [ "$pointer_used" = yes ]; then
     text=$(ocr "$work/click-off-panel.png")
     if grep -q "$menu_text" <<<"$text"; then
       echo menu
-      [ -f "$out/$host-menu.png" ] ||
-        crop_around "$work/click.png" "$(changed_box "$work/base.png" "$work/click.png")" "$out/$host-menu.png"
+      [ -f "$out/$shot-menu.png" ] ||
+        crop_around "$work/click.png" "$(changed_box "$work/base.png" "$work/click.png")" "$out/$shot-menu.png"
     elif grep -v Quillar <<<"$text" | grep -q '[[:alpha:]]\{4\}'; then
       echo "own menu"
     else
@@ -247,7 +262,7 @@ if [ "$pointer_used" = yes ]; then
     host_move "$rest_x" "$rest_y"
     sleep 0.5
   }
-  rm -f "$out/$host-menu.png"
+  rm -f "$out/$shot-menu.png"
   left=$(click 1)
   right=$(click 3)
   menu=no

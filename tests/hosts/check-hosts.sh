@@ -9,8 +9,10 @@
 # waybar once with the README's custom module, for the price in the bar;
 # LXQt's panel once with the README's custom command section (quillbar
 # --once), and XFCE's Generic Monitor with the README's settings, for the
-# price in the panel. Each start is a run of scripts/take-screenshots.sh in
-# a namespace of its own.
+# price in the panel, and again for a fetch that fails (the fixture's
+# html-error), for "no price" in the panel and, in genmon, the reason in
+# its tooltip. Each start is a run of scripts/take-screenshots.sh in a
+# namespace of its own.
 #
 # With a Debian 13 root (--debian-13-root, else $QUILLBAR_DEBIAN_13_ROOT, as
 # scripts/test.sh leaves one with quillbar built at /quillbar/build: this
@@ -89,6 +91,16 @@ else
 fi
 if run xfce-genmon xfce-genmon label,tooltip; then
   echo "XFCE: the README's Generic Monitor settings show the price in the panel, the detail in its tooltip"
+else
+  failed=1
+fi
+if run lxqt-command-no-price lxqt-command no-price,label --scenario html-error "${options[@]}"; then
+  echo "LXQt: after a failed fetch the README's custom command section shows no price and why in the panel"
+else
+  failed=1
+fi
+if run xfce-genmon-no-price xfce-genmon no-price,label,tooltip --scenario html-error "${options[@]}"; then
+  echo "XFCE: after a failed fetch the README's Generic Monitor settings show no price, the reason in its tooltip"
 else
   failed=1
 fi
