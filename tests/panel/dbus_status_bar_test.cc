@@ -3,23 +3,31 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/linux/panel/dbus_names.h"
 #include "platform/linux/panel/status_notifier_item.h"
+#include "support/case_name.h"
 #include "support/menu_host.h"
 #include "support/private_session_bus.h"
+#include "support/run_main_loop_until.h"
 #include "support/test_bus_client.h"
 
 namespace quillbar::testing {
 namespace {
 
+using namespace std::chrono_literals;
 using platform::linux_desktop::DbusStatusBar;
 using platform::linux_desktop::StatusNotifierItem;
+using platform::linux_desktop::VariantPointer;
 namespace names = platform::linux_desktop::dbus_names;
 namespace item_names = names::status_notifier_item;
+namespace watcher_names = names::status_notifier_watcher;
 
 std::vector<std::string> rowLabels(MenuHost& host) {
   std::vector<std::string> labels;
@@ -98,6 +106,79 @@ TEST(DbusStatusBar, AnItemLetGoBeforeTheBusIsUpNeverGoesOnIt) {
   // Items made once it is up go on it at once.
   EXPECT_NE(dynamic_cast<StatusNotifierItem*>(statusBar.addStatusItem().get()), nullptr);
 }
+
+enum class MadeWhen { BeforeTheBus, BeforeThePanel, InThePanel };
+
+struct PanelEntryCase {
+  const char* description;
+  MadeWhen made;
+};
+
+class ItemsEnterThePanel : public ::testing::TestWithParam<PanelEntryCase> {
+ protected:
+  // Whether the real watcher lists this connection's item.
+  bool listed() {
+    TestBusClient::Reply reply = panel.property(watcher_names::kBusName, watcher_names::kObjectPath,
+                                                watcher_names::kInterface, watcher_names::kPropertyRegisteredItems);
+    if (!reply.ok()) return false;
+    gsize count = 0;
+    const gchar** entries = g_variant_get_strv(reply.value.get(), &count);
+    const std::string entry = itemOwner + item_names::kObjectPath;
+    const bool found = std::find(entries, entries + count, entry) != entries + count;
+    g_free(entries);
+    return found;
+  }
+
+  // Whether an item of this process has taken its bus name, as it does as
+  // it enters the panel.
+  bool itemNameTaken() {
+    TestBusClient::Reply reply =
+        panel.call(names::freedesktop::kBusName, names::freedesktop::kObjectPath, names::freedesktop::kInterface,
+                   names::freedesktop::kMethodListNames, nullptr);
+    if (!reply.ok()) return false;
+    gsize count = 0;
+    const gchar** busNames =
+        g_variant_get_strv(VariantPointer(g_variant_get_child_value(reply.value.get(), 0)).get(), &count);
+    const std::string prefix = item_names::kBusNamePrefix + std::to_string(getpid()) + "-";
+    const bool found = std::any_of(busNames, busNames + count,
+                                   [&](const gchar* name) { return std::string_view(name).starts_with(prefix); });
+    g_free(busNames);
+    return found;
+  }
+
+  PrivateSessionBus bus;
+  platform::linux_desktop::ObjectPointer<GDBusConnection> connection = bus.connect();
+  std::string itemOwner = g_dbus_connection_get_unique_name(connection.get());
+  TestBusClient panel{bus.connect()};
+};
+
+// On the bus as soon as it is up, so that another start finds the item;
+// in the panel only once told.
+TEST_P(ItemsEnterThePanel, OnlyWhenToldWhenEverTheyWereMade) {
+  ASSERT_TRUE(bus.startWatcher());
+  DbusStatusBar statusBar;
+  std::shared_ptr<platform::StatusItem> item;
+  if (GetParam().made == MadeWhen::BeforeTheBus) item = statusBar.addStatusItem();
+  statusBar.connect(connection.get());
+  if (GetParam().made == MadeWhen::BeforeThePanel) item = statusBar.addStatusItem();
+  if (GetParam().made != MadeWhen::InThePanel) {
+    TestBusClient::Reply id =
+        panel.property(itemOwner, item_names::kObjectPath, item_names::kInterface, item_names::kPropertyId);
+    ASSERT_TRUE(id.ok()) << id.errorMessage;
+    // What it sent before this answer has reached the bus.
+    EXPECT_FALSE(itemNameTaken()) << "in the panel before it was told";
+  }
+  statusBar.enterPanel();
+  if (GetParam().made == MadeWhen::InThePanel) item = statusBar.addStatusItem();
+  EXPECT_TRUE(pollWithMainLoop([&] { return listed(); }, 5s));
+  EXPECT_TRUE(itemNameTaken());
+}
+
+INSTANTIATE_TEST_SUITE_P(Made, ItemsEnterThePanel,
+                         ::testing::Values(PanelEntryCase{"before the bus is up", MadeWhen::BeforeTheBus},
+                                           PanelEntryCase{"on the bus, before the panel", MadeWhen::BeforeThePanel},
+                                           PanelEntryCase{"once in the panel", MadeWhen::InThePanel}),
+                         DescribedCaseName{});
 
 }  // namespace
 }  // namespace quillbar::testing

@@ -134,6 +134,7 @@ TEST_F(StatusNotifierItemTest, TheRealWatcherListsTheItemAndShowsEachNewLabel) {
   ASSERT_TRUE(bus.startWatcher());
   CapturedStandardError errors;
   StatusNotifierItem item(itemConnection.get(), "/icons/of/quillbar");
+  item.enterPanel();
   item.setText("Fetching price...");
   ASSERT_TRUE(pollWithMainLoop([&] { return showsLabel("Fetching price..."); }, 5s));
   EXPECT_TRUE(isRegistered()) << ::testing::PrintToString(registeredItems());
@@ -153,6 +154,7 @@ TEST_F(StatusNotifierItemTest, TheRealWatcherListsTheItemAndShowsEachNewLabel) {
 TEST_F(StatusNotifierItemTest, SaysOnceThatItWaitsForAPanelAndRegistersWhenOneAppears) {
   CapturedStandardError errors;
   StatusNotifierItem item(itemConnection.get(), "");
+  item.enterPanel();
   item.setText("Quillar: $9.99");
   ASSERT_TRUE(runMainLoopUntil([&] { return !errors.text().empty(); }));
   EXPECT_EQ(errors.text(), kWaitingLine);
@@ -169,6 +171,7 @@ TEST_F(StatusNotifierItemTest, SaysOnceThatItWaitsForAPanelAndRegistersWhenOneAp
 TEST_F(StatusNotifierItemTest, IsRegisteredAgainWithinTwoSecondsOfAWatcherRestart) {
   ASSERT_TRUE(bus.startWatcher());
   StatusNotifierItem item(itemConnection.get(), "");
+  item.enterPanel();
   item.setText("Quillar: $1.00");
   ASSERT_TRUE(pollWithMainLoop([&] { return isRegistered(); }, 5s));
 
@@ -365,6 +368,7 @@ bool nameHasOwner(TestBusClient& client, const std::string& name) {
 TEST_F(StatusNotifierItemTest, RegistersByObjectPathOnItsOwnConnectionAndOwnsItsNameForTools) {
   ScriptedWatcher watcher(panel.connection(), false);
   StatusNotifierItem item(itemConnection.get(), "");
+  item.enterPanel();
   ASSERT_TRUE(runMainLoopUntil([&] { return !watcher.registrations().empty(); }));
   EXPECT_EQ(watcher.registrations()[0].service, item_names::kObjectPath);
   EXPECT_EQ(watcher.registrations()[0].sender, itemName);
@@ -372,11 +376,32 @@ TEST_F(StatusNotifierItemTest, RegistersByObjectPathOnItsOwnConnectionAndOwnsIts
   EXPECT_TRUE(pollWithMainLoop([&] { return nameHasOwner(panel, item.busName()); }, 5s));
 }
 
+// Whoever asks finds the item before it is in the panel: that is how
+// another start of quillbar tells that one is up.
+TEST_F(StatusNotifierItemTest, AnswersOnTheBusBeforeItEntersThePanelAndTakesNoNameTillThen) {
+  ScriptedWatcher watcher(panel.connection(), false);
+  StatusNotifierItem item(itemConnection.get(), "");
+  // Anything it sent on being made has reached the bus before this answer.
+  TestBusClient::Reply id = itemProperty(item_names::kPropertyId);
+  ASSERT_TRUE(id.ok()) << id.errorMessage;
+  EXPECT_STREQ(g_variant_get_string(id.value.get(), nullptr), "quillbar");
+  EXPECT_TRUE(watcher.registrations().empty());
+  EXPECT_FALSE(nameHasOwner(panel, item.busName()));
+
+  item.enterPanel();
+  item.enterPanel();
+  ASSERT_TRUE(runMainLoopUntil([&] { return !watcher.registrations().empty(); }));
+  EXPECT_TRUE(pollWithMainLoop([&] { return nameHasOwner(panel, item.busName()); }, 5s));
+  runMainLoopFor(100ms);
+  EXPECT_EQ(watcher.registrations().size(), 1u) << "entered twice";
+}
+
 TEST_F(StatusNotifierItemTest, GivesItsNameBackWhenItGoesAndSaysNothingWhenTheBusWentFirst) {
   ScriptedWatcher watcher(panel.connection(), false);
   std::string name;
   {
     StatusNotifierItem item(itemConnection.get(), "");
+    item.enterPanel();
     name = item.busName();
     ASSERT_TRUE(pollWithMainLoop([&] { return nameHasOwner(panel, name); }, 5s));
   }
@@ -386,6 +411,7 @@ TEST_F(StatusNotifierItemTest, GivesItsNameBackWhenItGoesAndSaysNothingWhenTheBu
   ObjectPointer<GDBusConnection> leaving = bus.connect();
   CapturedStandardError errors;
   auto item = std::make_unique<StatusNotifierItem>(leaving.get(), "");
+  item->enterPanel();
   ASSERT_TRUE(pollWithMainLoop([&] { return nameHasOwner(panel, item->busName()); }, 5s));
   const std::string leavingName = g_dbus_connection_get_unique_name(leaving.get());
   ASSERT_TRUE(runMainLoopUntil([&] {
@@ -421,6 +447,7 @@ TEST_F(StatusNotifierItemTest, ANameHeldByAnotherDoesNotKeepTheItemFromThePanel)
   ScriptedWatcher watcher(panel.connection(), false);
   CapturedStandardError errors;
   StatusNotifierItem item(itemConnection.get(), "");
+  item.enterPanel();
   ASSERT_EQ(item.busName(), taken);
   EXPECT_TRUE(runMainLoopUntil([&] { return watcher.registrations().size() == 1; }));
   EXPECT_EQ(watcher.registrations()[0].sender, itemName);
@@ -444,6 +471,7 @@ TEST_F(StatusNotifierItemTest, TellsAWatcherThatTookTheItemItsLabelAgainOnceAWhi
   {
     ScriptedWatcher watcher(panel.connection(), false);
     StatusNotifierItem item(itemConnection.get(), "");
+    item.enterPanel();
     item.setText("Fetching price...");
     ASSERT_TRUE(runMainLoopUntil([&] { return watcher.registrations().size() == 1; }));
     panel.forgetSignals();
@@ -460,6 +488,7 @@ TEST_F(StatusNotifierItemTest, TellsAWatcherThatTookTheItemItsLabelAgainOnceAWhi
   ScriptedWatcher refusing(panel.connection(), true);
   CapturedStandardError errors;
   StatusNotifierItem item(itemConnection.get(), "", ReregistrationSchedule{10min, 1, 10min});
+  item.enterPanel();
   ASSERT_TRUE(runMainLoopUntil([&] { return refusing.registrations().size() == 1; }));
   runMainLoopFor(2500ms);
   EXPECT_EQ(labelsAnnounced(panel), std::vector<std::string>{});
@@ -479,6 +508,7 @@ TEST_F(StatusNotifierItemTest, AsksARefusingWatcherAgainOnABackOffAFewTimesAndSa
   CapturedStandardError errors;
   const ReregistrationSchedule schedule{20ms, 3, 10min};
   StatusNotifierItem item(itemConnection.get(), "", schedule);
+  item.enterPanel();
   ASSERT_TRUE(runMainLoopUntil([&] { return watcher.registrations().size() == 4; }));
   ASSERT_TRUE(runMainLoopUntil([&] { return errors.text().find("did not keep") != std::string::npos; }));
   // The next one would come 160 ms after the last.
@@ -509,6 +539,7 @@ TEST_P(WatcherDrops, TheItemIsRegisteredAgainUpToTheLimit) {
   CapturedStandardError errors;
   const ReregistrationSchedule schedule{20ms, 2, 10min};
   StatusNotifierItem item(itemConnection.get(), "", schedule);
+  item.enterPanel();
   for (std::size_t registrations = 1; registrations <= 3; ++registrations) {
     // The watcher has answered by now, and its answer reaches the item
     // before anything it sends after it.
@@ -532,6 +563,7 @@ INSTANTIATE_TEST_SUITE_P(Drops, WatcherDrops,
 TEST_F(StatusNotifierItemTest, AnotherItemLeavingIsNoCauseToRegisterAgain) {
   ScriptedWatcher watcher(panel.connection(), false);
   StatusNotifierItem item(itemConnection.get(), "", ReregistrationSchedule{20ms, 5, 10min});
+  item.enterPanel();
   ASSERT_TRUE(runMainLoopUntil([&] { return watcher.registrations().size() == 1; }));
   for (const std::string& other : {itemName + "0@/StatusNotifierItem", itemName + "@/Other", std::string(":1.1")}) {
     watcher.unregistered(other);
@@ -544,6 +576,7 @@ TEST_F(StatusNotifierItemTest, ARegistrationThatHeldEarnsTheWholeAllowanceBack) 
   ScriptedWatcher watcher(panel.connection(), false);
   CapturedStandardError errors;
   StatusNotifierItem item(itemConnection.get(), "", ReregistrationSchedule{20ms, 1, 100ms});
+  item.enterPanel();
   for (std::size_t registrations = 1; registrations <= 3; ++registrations) {
     ASSERT_TRUE(runMainLoopUntil([&] { return watcher.registrations().size() == registrations; }));
     runMainLoopFor(150ms);

@@ -99,12 +99,14 @@ int runOnPanel(MainLoopApplication& application) {
     return kFailureStatus;
   }
   SessionBus& bus = *connecting.value();
-  // The item goes on the bus when the bus's handshake is done and no other
-  // quillbar's item is there: the first request need not wait for that.
+  // The item goes on the bus when the bus's handshake is done, and into the
+  // panel once no other quillbar's item is there: the first request need
+  // not wait for either.
   DbusStatusBar statusBar;
   std::optional<SingleInstance> instance;
   bus.whenConnected([&](GDBusConnection* connection) {
-    instance.emplace(connection, application, [&statusBar, connection] { statusBar.connect(connection); });
+    statusBar.connect(connection);
+    instance.emplace(connection, application, [&statusBar] { statusBar.enterPanel(); });
   });
   ConsoleOutput outputLines(STDOUT_FILENO);
   // The item leaves the panel at once, not when the last pending request

@@ -7,11 +7,14 @@
 
 #include "platform/linux/panel/deferred_status_notifier_item.h"
 #include "platform/linux/panel/glib_pointers.h"
+#include "platform/linux/panel/status_notifier_item.h"
 #include "platform/status_bar.h"
 
 namespace quillbar::platform::linux_desktop {
 
-// The desktop panel reached over the session bus.
+// The desktop panel reached over the session bus. Its items are on the bus
+// first and in the panel later, so that whoever asks the process for its
+// item before it is in the panel finds it.
 class DbusStatusBar final : public StatusBar {
  public:
   // Items made before connect() wait for it, keeping what they are given.
@@ -24,11 +27,18 @@ class DbusStatusBar final : public StatusBar {
   // later ones at once. Takes its own reference; items are served on the
   // calling thread's main loop.
   void connect(GDBusConnection* sessionBus);
+  // Every item on the bus, and still held, enters the panel, and later ones
+  // as soon as they are on the bus.
+  void enterPanel();
 
  private:
   // Null while the handshake is under way.
   ObjectPointer<GDBusConnection> sessionBus_;
-  std::vector<std::weak_ptr<DeferredStatusNotifierItem>> waitingItems_;
+  bool inPanel_ = false;
+  // Made before connect().
+  std::vector<std::weak_ptr<DeferredStatusNotifierItem>> deferredItems_;
+  // Made on the bus before enterPanel().
+  std::vector<std::weak_ptr<StatusNotifierItem>> itemsOutsidePanel_;
 };
 
 }  // namespace quillbar::platform::linux_desktop

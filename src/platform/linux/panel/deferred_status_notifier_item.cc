@@ -34,4 +34,8 @@ void DeferredStatusNotifierItem::attach(GDBusConnection* connection) {
   if (menu_) item_->setMenu(std::exchange(menu_, nullptr));
 }
 
+void DeferredStatusNotifierItem::enterPanel() {
+  if (item_) item_->enterPanel();
+}
+
 }  // namespace quillbar::platform::linux_desktop

@@ -26,6 +26,8 @@ class DeferredStatusNotifierItem final : public StatusItem {
 
   // Puts the item on the bus with what was set so far; once only.
   void attach(GDBusConnection* connection);
+  // As StatusNotifierItem's, once attached.
+  void enterPanel();
 
  private:
   std::string iconThemePath_;

@@ -35,7 +35,8 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, std::string 
     : connection_(G_DBUS_CONNECTION(g_object_ref(connection))),
       busName_(nextItemBusName()),
       state_{std::nullopt, iconThemePath, coinPixmaps()},
-      menuExporter_(connection, std::move(iconThemePath)) {
+      menuExporter_(connection, std::move(iconThemePath)),
+      schedule_(schedule) {
   // No get_property: GDBus then hands Properties' Get and GetAll to
   // onMethodCall, which answers both from one cached value.
   static const GDBusInterfaceVTable kVtable{onMethodCall, nullptr, nullptr, {}};
@@ -47,21 +48,26 @@ StatusNotifierItem::StatusNotifierItem(GDBusConnection* connection, std::string 
     return;
   }
   exported_.emplace(std::move(exported.value()));
+}
+
+void StatusNotifierItem::enterPanel() {
+  if (!exported_ || watcherRegistration_) return;
   // Nothing waits for the name, and nothing is lost without it: panels take
   // the item by its path on this connection.
   callBus(dbus_names::freedesktop::kMethodRequestName, g_variant_new("(su)", busName_.c_str(), 0u));
-  // Last, once both objects are on the bus.
-  watcherRegistration_.emplace(connection, item_names::kObjectPath, schedule, [this] {
+  // Both objects are on the bus already.
+  watcherRegistration_.emplace(connection_.get(), item_names::kObjectPath, schedule_, [this] {
     labelRepeat_ = attachSource(g_timeout_source_new(kLabelRepeatDelayMs), context_.get(), onLabelRepeatDue, this);
   });
 }
 
 StatusNotifierItem::~StatusNotifierItem() {
+  const bool inPanel = watcherRegistration_.has_value();
   // Out of the watcher's list first, then off the bus.
   watcherRegistration_.reset();
   labelRepeat_.reset();
   // A closed connection has given its names back already.
-  if (!g_dbus_connection_is_closed(connection_.get())) {
+  if (inPanel && !g_dbus_connection_is_closed(connection_.get())) {
     callBus(dbus_names::freedesktop::kMethodReleaseName, g_variant_new("(s)", busName_.c_str()));
   }
   exported_.reset();

@@ -26,8 +26,8 @@ namespace quillbar::platform::linux_desktop {
 class StatusNotifierItem final : public StatusItem {
  public:
   // iconThemePath: the folder holding hicolor/ with quillbar's icon (may be
-  // empty). The item registers with the panel's watcher whenever one is on
-  // the bus.
+  // empty). The item and its menu are on the bus from here on, answering
+  // whoever asks, but not yet in the panel.
   StatusNotifierItem(GDBusConnection* connection, std::string iconThemePath, ReregistrationSchedule schedule = {});
   ~StatusNotifierItem() override;
   StatusNotifierItem(const StatusNotifierItem&) = delete;
@@ -37,6 +37,11 @@ class StatusNotifierItem final : public StatusItem {
   // Hosts hear of a new text only when it reads differently on the bus.
   void setText(std::string text) override;
   void setMenu(std::shared_ptr<Menu> menu) override;
+
+  // Into the panel: takes the item's own bus name and registers with the
+  // panel's watcher whenever one is on the bus. Once; nothing for an item
+  // that could not be exported.
+  void enterPanel();
 
   // The well-known name it asks for, org.kde.StatusNotifierItem-<pid>-<n>,
   // as the protocol has items do, so that tools find it by its process. No
@@ -75,6 +80,7 @@ class StatusNotifierItem final : public StatusItem {
   HeapTrim heapTrim_{connection_.get()};
   ReplyBudget replyBudget_{connection_.get()};
   DbusMenuExporter menuExporter_;
+  ReregistrationSchedule schedule_;
   std::optional<ExportedObject> exported_;
   std::optional<WatcherRegistration> watcherRegistration_;
   OwnedGlibSource labelRepeat_;
