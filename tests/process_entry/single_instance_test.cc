@@ -11,6 +11,7 @@
 
 #include "platform/application.h"
 #include "platform/linux/panel/dbus_names.h"
+#include "platform/linux/panel/status_notifier_item.h"
 #include "support/captured_standard_error.h"
 #include "support/private_session_bus.h"
 #include "support/run_main_loop_until.h"
@@ -21,6 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using platform::linux_desktop::ObjectPointer;
 using platform::linux_desktop::SingleInstance;
+using platform::linux_desktop::StatusNotifierItem;
 using ::testing::MatchesRegex;
 namespace names = platform::linux_desktop::dbus_names;
 
@@ -30,20 +32,21 @@ constexpr char kAlreadyRunning[] =
 class RecordingApplication final : public platform::Application {
  public:
   void terminate() override { terminated = true; }
-  // A claim on the bus never fails the application: the other start ends
-  // it as Quit does.
-  void fail(std::string_view) override { ADD_FAILURE() << "the claim failed the application"; }
+  void fail(std::string_view reason) override { failure = reason; }
   bool terminated = false;
+  std::optional<std::string> failure;
 };
 
-// One start: its connection, its claim, and what came of it.
+// One start: its connection with its item on it, as quillbar exports it
+// before it claims the name, its claim, and what came of it.
 struct Start {
-  explicit Start(ObjectPointer<GDBusConnection> bus) : connection(std::move(bus)) {
+  explicit Start(ObjectPointer<GDBusConnection> bus) : connection(std::move(bus)), item(connection.get(), "") {
     claim.emplace(connection.get(), application, [this] { owned = true; });
   }
-  bool decided() const { return owned || application.terminated; }
+  bool decided() const { return owned || application.terminated || application.failure; }
 
   ObjectPointer<GDBusConnection> connection;
+  StatusNotifierItem item;
   RecordingApplication application;
   bool owned = false;
   std::optional<SingleInstance> claim;
@@ -77,13 +80,18 @@ TEST(SingleInstance, TheFirstStartOwnsTheNameALaterOneEndsAndOneAfterTheOwnerWen
   ASSERT_TRUE(runMainLoopUntil([&] { return second.decided(); }));
   EXPECT_FALSE(second.owned);
   EXPECT_TRUE(second.application.terminated);
+  EXPECT_EQ(second.application.failure, std::nullopt);
   EXPECT_EQ(errors.text(), kAlreadyRunning);
+  // Its process ends, and with it its place in line for the name.
+  g_dbus_connection_close_sync(second.connection.get(), nullptr, nullptr);
 
   // As the kernel closes the connection of a process that dies.
   g_dbus_connection_close_sync(first.connection.get(), nullptr, nullptr);
   Start third(bus.connect());
   ASSERT_TRUE(runMainLoopUntil([&] { return third.decided(); }));
   EXPECT_TRUE(third.owned);
+  EXPECT_EQ(ownerOf(observer.get(), names::application::kBusName),
+            g_dbus_connection_get_unique_name(third.connection.get()));
   EXPECT_EQ(errors.text(), kAlreadyRunning);
 }
 

@@ -95,6 +95,7 @@ inline constexpr char kMethodGetNameOwner[] = "GetNameOwner";
 inline constexpr char kMethodGetConnectionUnixProcessId[] = "GetConnectionUnixProcessID";
 inline constexpr char kMethodRequestName[] = "RequestName";
 inline constexpr char kMethodReleaseName[] = "ReleaseName";
+inline constexpr char kMethodListQueuedOwners[] = "ListQueuedOwners";
 inline constexpr char kSignalNameOwnerChanged[] = "NameOwnerChanged";
 
 inline constexpr char kStatsInterface[] = "org.freedesktop.DBus.Debug.Stats";
