@@ -48,7 +48,7 @@ void PrintTo(const PathRule& rule, std::ostream* out) { *out << rule.access << "
 std::vector<PathRule> pathRulesIn(const fs::path& log) {
   static const std::regex kRule(
       R"(landlock_add_rule\(\d+<[^>]*>, LANDLOCK_RULE_PATH_BENEATH, \{allowed_access=([A-Z_|]+), )"
-      R"(parent_fd=\d+<([^>]*)>\}, 0\) = 0)");
+      R"(parent_fd=\d+<([^>]*)>\}, 0\) += 0$)");
   std::vector<PathRule> rules;
   std::ifstream lines(log);
   for (std::string line; std::getline(lines, line);) {
