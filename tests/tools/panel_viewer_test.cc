@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -237,32 +238,43 @@ bool inOrderOf(const std::vector<ItemState>& shown, const std::vector<ItemState>
   return true;
 }
 
+// A private bus with the viewer serving as its watcher, and the item's
+// states; each test starts the item itself, changing when it says.
+class PanelViewer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(viewer_.started());
+    ASSERT_TRUE(pollWithMainLoop([&] { return viewer_.ready(); }, 5s));
+  }
+  std::unique_ptr<ScriptedItem> startItem(ChangeAt changeAt) {
+    return std::make_unique<ScriptedItem>(bus_.connect(), states_, changeAt);
+  }
+  std::vector<ItemState> shown() const { return statesShown(viewer_.output()); }
+
+  PrivateSessionBus bus_;
+  ViewerProcess viewer_{bus_};
+  const std::vector<ItemState> states_ = priceStates();
+};
+
 struct RaceCase {
   const char* description;
   ChangeAt changeAt;
 };
 
-class PanelViewerRace : public ::testing::TestWithParam<RaceCase> {};
+class PanelViewerRace : public PanelViewer, public ::testing::WithParamInterface<RaceCase> {};
 
 TEST_P(PanelViewerRace, ShowsOnlyStatesTheItemHadInOrderEndingWithTheLast) {
-  PrivateSessionBus bus;
-  ViewerProcess viewer(bus);
-  ASSERT_TRUE(viewer.started());
-  ASSERT_TRUE(pollWithMainLoop([&] { return viewer.ready(); }, 5s));
-  const std::vector<ItemState> states = priceStates();
-  ScriptedItem item(bus.connect(), states, GetParam().changeAt);
-
+  std::unique_ptr<ScriptedItem> item = startItem(GetParam().changeAt);
   bool lastShown = pollWithMainLoop(
       [&] {
-        std::vector<ItemState> shown = statesShown(viewer.output());
-        return item.atLastState() && !shown.empty() && shown.back() == states.back();
+        std::vector<ItemState> states = shown();
+        return item->atLastState() && !states.empty() && states.back() == states_.back();
       },
       5s);
   // A moment more for anything printed late.
   runMainLoopFor(200ms);
-  std::vector<ItemState> shown = statesShown(viewer.output());
-  EXPECT_TRUE(lastShown) << viewer.output();
-  EXPECT_TRUE(inOrderOf(shown, states)) << viewer.output();
+  EXPECT_TRUE(lastShown) << viewer_.output();
+  EXPECT_TRUE(inOrderOf(shown(), states_)) << viewer_.output();
 }
 
 INSTANTIATE_TEST_SUITE_P(ChangeBetweenOrAfterReads, PanelViewerRace,
@@ -272,19 +284,14 @@ INSTANTIATE_TEST_SUITE_P(ChangeBetweenOrAfterReads, PanelViewerRace,
 
 // With nothing racing, every state shows, each once, as the item had it,
 // the first included: what scripts/run-with-fixture.sh relies on.
-TEST(PanelViewer, ShowsEveryStateOnceWhenTheItemWaitsForIt) {
-  PrivateSessionBus bus;
-  ViewerProcess viewer(bus);
-  ASSERT_TRUE(viewer.started());
-  ASSERT_TRUE(pollWithMainLoop([&] { return viewer.ready(); }, 5s));
-  const std::vector<ItemState> states = priceStates();
-  ScriptedItem item(bus.connect(), states, ChangeAt::kOnRequest);
-  for (std::size_t count = 1; count <= states.size(); ++count) {
-    ASSERT_TRUE(pollWithMainLoop([&] { return statesShown(viewer.output()).size() == count; }, 5s)) << viewer.output();
-    item.moveOn();
+TEST_F(PanelViewer, ShowsEveryStateOnceWhenTheItemWaitsForIt) {
+  std::unique_ptr<ScriptedItem> item = startItem(ChangeAt::kOnRequest);
+  for (std::size_t count = 1; count <= states_.size(); ++count) {
+    ASSERT_TRUE(pollWithMainLoop([&] { return shown().size() == count; }, 5s)) << viewer_.output();
+    item->moveOn();
   }
   runMainLoopFor(200ms);
-  EXPECT_EQ(statesShown(viewer.output()), states) << viewer.output();
+  EXPECT_EQ(shown(), states_) << viewer_.output();
 }
 
 }  // namespace
