@@ -54,7 +54,8 @@ bool waitForTheFirstConstructor(const ChildProcess& process) {
       2s);
 }
 
-enum class Moment { WhileItStarts, OnceTheItemIsUp };
+// WhileItWaits: --once, its request sent and its answer held back.
+enum class Moment { WhileItStarts, OnceTheItemIsUp, WhileItWaits };
 
 struct SignalCase {
   const char* description;
@@ -125,34 +126,55 @@ INSTANTIATE_TEST_SUITE_P(EveryMoment, TerminationSignal,
 struct OnceSignalCase {
   const char* description;
   int signal;
+  Moment moment;
   std::vector<std::string> options;
 };
 
 class OnceSignal : public SignalFixture, public ::testing::WithParamInterface<OnceSignalCase> {};
 
-// A bar or a wrapper that stops --once while it waits for its answer must
-// not read the blank it leaves as a success.
-TEST_P(OnceSignal, EndsTheWaitWithStatus128PlusTheSignalAndNoLine) {
+// A bar or a wrapper that stops --once before it has its answer must not
+// read the blank it leaves as a success: while it starts (each delay a fresh
+// start, as above), or while the fixture holds its answer back.
+TEST_P(OnceSignal, EndsWithStatus128PlusTheSignalAndNoLine) {
+  const int signal = GetParam().signal;
   fixture->setScenario("hold");
-  std::vector<std::string> arguments{"--once"};
-  arguments.insert(arguments.end(), GetParam().options.begin(), GetParam().options.end());
-  startQuillbar(bus->address(), arguments);
-  ASSERT_TRUE(requestsReach(1, 3s)) << "the request never reached the fixture";
-  quillbar->sendSignal(GetParam().signal);
-  ASSERT_TRUE(quillbar->waitForExit(2s)) << "the process did not end";
-  runMainLoopFor(200ms);  // the last lines on the way through the pipes
-
-  EXPECT_EQ(quillbar->exitStatus(), 128 + GetParam().signal);
-  EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
-  EXPECT_THAT(complaints(*quillbar), IsEmpty());
+  std::vector<std::string> argv{"env", kLoaderTraceVariable, executable, "--once"};
+  argv.insert(argv.end(), GetParam().options.begin(), GetParam().options.end());
+  const auto endsAsShellsReportIt = [&](ChildProcess& process) {
+    process.sendSignal(signal);
+    ASSERT_TRUE(process.waitForExit(2s)) << "the process did not end";
+    runMainLoopFor(200ms);  // the last lines on the way through the pipes
+    EXPECT_EQ(process.exitStatus(), 128 + signal);
+    EXPECT_THAT(process.outputTexts(), IsEmpty());
+    EXPECT_THAT(complaintsBesideTheTrace(process), IsEmpty());
+  };
+  if (GetParam().moment == Moment::WhileItWaits) {
+    quillbar = launch(argv);
+    ASSERT_TRUE(requestsReach(1, 3s)) << "the request never reached the fixture";
+    endsAsShellsReportIt(*quillbar);
+    return;
+  }
+  for (std::chrono::microseconds delay : {0us, 300us, 1000us, 3000us, 10000us}) {
+    SCOPED_TRACE("sent " + std::to_string(delay.count()) + " us after the first constructor call");
+    std::unique_ptr<ChildProcess> process = launch(argv);
+    ASSERT_TRUE(waitForTheFirstConstructor(*process)) << "no constructor call in the loader's trace";
+    std::this_thread::sleep_for(delay);
+    endsAsShellsReportIt(*process);
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(WhileItWaits, OnceSignal,
-                         ::testing::Values(OnceSignalCase{"SIGTERM", SIGTERM, {}}, OnceSignalCase{"SIGINT", SIGINT, {}},
-                                           OnceSignalCase{"SIGHUP", SIGHUP, {}},
-                                           // Not even genmon's failure line.
-                                           OnceSignalCase{"SIGTERM, genmon", SIGTERM, {"--bar=genmon"}}),
-                         DescribedCaseName{});
+INSTANTIATE_TEST_SUITE_P(
+    BeforeTheAnswer, OnceSignal,
+    ::testing::Values(OnceSignalCase{"SIGTERM while it starts", SIGTERM, Moment::WhileItStarts, {}},
+                      OnceSignalCase{"SIGINT while it starts", SIGINT, Moment::WhileItStarts, {}},
+                      OnceSignalCase{"SIGHUP while it starts", SIGHUP, Moment::WhileItStarts, {}},
+                      OnceSignalCase{"SIGTERM while it waits", SIGTERM, Moment::WhileItWaits, {}},
+                      OnceSignalCase{"SIGINT while it waits", SIGINT, Moment::WhileItWaits, {}},
+                      OnceSignalCase{"SIGHUP while it waits", SIGHUP, Moment::WhileItWaits, {}},
+                      // Not even genmon's failure line.
+                      OnceSignalCase{
+                          "SIGTERM while it waits, genmon", SIGTERM, Moment::WhileItWaits, {"--bar=genmon"}}),
+    DescribedCaseName{});
 
 using IgnoredHangUp = SignalFixture;
 
