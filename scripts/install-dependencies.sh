@@ -88,6 +88,9 @@ host_packages=(
   # waybar in sway, and the pictures of a Wayland screen
   sway waybar grim
 )
+# KDE Plasma 6 as a Wayland session (Debian 13's Plasma): the compositor,
+# nested in Xvfb, and Qt 6's Wayland platform plugin for the shell
+[ "$debian_release" != 13 ] || host_packages+=(kwin-wayland qt6-wayland)
 [ "$tests" = no ] || packages+=("${test_packages[@]}")
 [ "$hosts" = no ] || packages+=("${host_packages[@]}")
 

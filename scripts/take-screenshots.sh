@@ -7,6 +7,8 @@
 #   HOST-panel.png    the panel with the item
 #   HOST-tooltip.png  the tooltip, where the host shows one
 #   HOST-menu.png     the open menu
+# (HOST-ITEM-tooltip.png and HOST-ITEM-menu.png for each item of a host
+# that shows two, its widget's label and the tray's coin, as host_items names)
 # and prints the host's row of the README's table. Each host lives in
 # scripts/hosts/HOST.sh; the waybar-module host puts quillbar's text-bar
 # output into a waybar custom module, and the lxqt-command and xfce-genmon
@@ -15,7 +17,8 @@
 #
 # Usage: take-screenshots.sh [--host HOST] [--quillbar PATH] [--out DIR] [--expect WHAT,...]
 #                            [--scenario NAME] [--root DIR]
-#   --host    xfce (default), xfce-tray, gnome, plasma, plasma-widget, waybar,
+#   --host    xfce (default), xfce-tray, gnome, plasma, plasma-widget,
+#             plasma-wayland (Plasma 6 only), waybar,
 #             waybar-module, mate, mate-tray, lxqt, lxqt-command, xfce-genmon
 #   --scenario  what the fixture answers (default: good), e.g. markup-name
 #   --expect  fail unless the host shows these: label, icon, tooltip, menu
@@ -25,6 +28,9 @@
 #             label and the coin off the panel; rewatch: the label leaves the
 #             panel with the host's watcher and comes back when it restarts
 #             (hosts that define host_stop_watcher and host_start_watcher);
+#             ITEM-tooltip, ITEM-menu: as tooltip and menu, for each ITEM
+#             (label, coin) of a host that shows two; an expectation that
+#             this host does not look at fails;
 #             no-price: for a --scenario whose fetch fails (html-error), the
 #             label and the tooltip read "no price" and "the fetch failed"
 #             instead of the price and its detail, in the pictures
@@ -98,7 +104,11 @@ unset LC_ALL LC_MONETARY LC_TIME SESSION_MANAGER
 
 wants() { [[ ,$expect, == *,$1,* ]]; }
 fails=()
+# What was looked at: an expectation that nothing here looks at fails
+# rather than passing unseen (coin-menu asked of a host with one item).
+looked_at=()
 expected() {
+  looked_at+=("$1")
   if wants "$1" && [ "$2" = no ]; then fails+=("$1"); fi
 }
 
@@ -107,6 +117,7 @@ expected() {
 shot=$host
 label_word=Quil
 if wants no-price; then
+  looked_at+=(no-price)
   shot=$host-no-price
   label_text='no price'
   label_word=price
@@ -115,7 +126,7 @@ fi
 
 # Whether the pointer reads tooltips and clicks, which some hosts prepare for.
 pointer_used=no
-if [ -z "$expect" ] || wants tooltip || wants menu || wants quit; then pointer_used=yes; fi
+if [ -z "$expect" ] || [[ ,$expect, =~ ,([a-z]+-)?(tooltip|menu), ]] || wants quit; then pointer_used=yes; fi
 
 monitor_bus
 host_up
@@ -200,15 +211,16 @@ if wants rewatch; then
   cp "$work/screen.png" "$work/base.png"
 fi
 
-tooltip=- left=- right=-
+# The items to point at: where a host shows quillbar's item twice (its
+# widget's label beside the tray's coin) it names both in host_items, and
+# each has its own expectations and pictures (label-menu, coin-tooltip,
+# HOST-coin-menu.png); else the one item is the label's first word, or the
+# coin.
+items=("${host_items[@]:-item}")
+declare -A tooltip_of left_of right_of
+for item in "${items[@]}"; do tooltip_of[$item]=- left_of[$item]=- right_of[$item]=-; done
 if [ "$pointer_used" = yes ]; then
-  # Where to point: the label's first word, else the coin.
-  item_at=$(word_at "$work/panel.png" "$label_word" || true)
-  [ -n "$item_at" ] || [ "$icon" = no ] || item_at=$(coin_centre "$work/panel.png")
-  [ -n "$item_at" ] || fail "neither the label nor the coin is in the panel"
-  read -r item_x item_y <<<"$item_at"
   read -r panel_w panel_h panel_x panel_y < <(tr 'x+' '  ' <<<"$panel_box")
-  item_x=$((item_x + panel_x)) item_y=$((item_y + panel_y))
   # Off the panel: below a panel at the top, above one at the bottom, where
   # tooltips and menus open.
   off_panel() {
@@ -224,20 +236,6 @@ if [ "$pointer_used" = yes ]; then
   rest_x=$((panel_w / 2)) rest_y=$((panel_y == 0 ? panel_h + 200 : panel_y - 200))
   [ -z "${host_rest:-}" ] || read -r rest_x rest_y <<<"$host_rest"
 
-  host_move "$item_x" "$item_y"
-  sleep 2
-  host_shoot "$work/hover.png"
-  off_panel "$work/hover.png" "$work/hover-off-panel.png"
-  tooltip=no
-  # The item's tooltip holds its title; a text module's the detail rows.
-  # "Quil" also finds the names of the scenarios that test what a host
-  # makes of a name (markup-name: "Quil & <i>lar</i>").
-  if shows "$work/hover-off-panel.png" "Quil\|$menu_text"; then
-    tooltip=yes
-    crop_around "$work/hover.png" "$(changed_box "$work/base.png" "$work/hover.png")" "$out/$shot-tooltip.png"
-  fi
-  expected tooltip "$tooltip"
-
   # click BUTTON: what the click opened: menu (quillbar's), own menu (the host's own),
   # or nothing.
   click() {
@@ -251,8 +249,8 @@ if [ "$pointer_used" = yes ]; then
     text=$(ocr "$work/click-off-panel.png")
     if grep -q "$menu_text" <<<"$text"; then
       echo menu
-      [ -f "$out/$shot-menu.png" ] ||
-        crop_around "$work/click.png" "$(changed_box "$work/base.png" "$work/click.png")" "$out/$shot-menu.png"
+      [ -f "$menu_picture" ] ||
+        crop_around "$work/click.png" "$(changed_box "$work/base.png" "$work/click.png")" "$menu_picture"
     elif grep -v Quillar <<<"$text" | grep -q '[[:alpha:]]\{4\}'; then
       echo "own menu"
     else
@@ -262,13 +260,48 @@ if [ "$pointer_used" = yes ]; then
     host_move "$rest_x" "$rest_y"
     sleep 0.5
   }
-  rm -f "$out/$shot-menu.png"
-  left=$(click 1)
-  right=$(click 3)
-  menu=no
-  [ "$left" != menu ] && [ "$right" != menu ] || menu=yes
-  expected menu "$menu"
 
+  for item in "${items[@]}"; do
+    case $item in
+      label) item_at=$(word_at "$work/panel.png" "$label_word" || true) ;;
+      coin) item_at=$([ "$icon" = no ] || coin_centre "$work/panel.png") ;;
+      *)
+        item_at=$(word_at "$work/panel.png" "$label_word" || true)
+        [ -n "$item_at" ] || [ "$icon" = no ] || item_at=$(coin_centre "$work/panel.png")
+        ;;
+    esac
+    [ -n "$item_at" ] || fail "the panel shows no $item to point at"
+    read -r item_x item_y <<<"$item_at"
+    item_x=$((item_x + panel_x)) item_y=$((item_y + panel_y))
+    named=
+    [ "$item" = item ] || named=$item-
+
+    host_move "$item_x" "$item_y"
+    sleep 2
+    host_shoot "$work/hover.png"
+    off_panel "$work/hover.png" "$work/hover-off-panel.png"
+    tooltip=no
+    # The item's tooltip holds its title; a text module's the detail rows.
+    # "Quil" also finds the names of the scenarios that test what a host
+    # makes of a name (markup-name: "Quil & <i>lar</i>").
+    if shows "$work/hover-off-panel.png" "Quil\|$menu_text"; then
+      tooltip=yes
+      crop_around "$work/hover.png" "$(changed_box "$work/base.png" "$work/hover.png")" \
+        "$out/$shot-${named}tooltip.png"
+    fi
+    expected "${named}tooltip" "$tooltip"
+
+    menu_picture=$out/$shot-${named}menu.png
+    rm -f "$menu_picture"
+    left=$(click 1)
+    right=$(click 3)
+    menu=no
+    [ "$left" != menu ] && [ "$right" != menu ] || menu=yes
+    expected "${named}menu" "$menu"
+    tooltip_of[$item]=$tooltip left_of[$item]=$left right_of[$item]=$right
+  done
+
+  # Quit, from the menu of the item pointed at last.
   if wants quit; then
     [ -n "${quillbar_pid:-}" ] || fail "this host starts quillbar itself: there is no Quit to check"
     quit=no
@@ -304,5 +337,13 @@ if [ "$pointer_used" = yes ]; then
   fi
 fi
 
-echo "| $title | $label | ${icon/no/none} | $tooltip | $left | $right |"
+for item in "${items[@]}"; do
+  named=$title
+  [ "$item" = item ] || named="$title, pointed at the $item"
+  echo "| $named | $label | ${icon/no/none} | ${tooltip_of[$item]} | ${left_of[$item]} | ${right_of[$item]} |"
+done
+IFS=, read -r -a asked <<<"$expect"
+for wanted in "${asked[@]}"; do
+  [[ " ${looked_at[*]} " == *" $wanted "* ]] || fails+=("$wanted (nothing looks at it here)")
+done
 [ ${#fails[@]} -eq 0 ] || fail "the host did not show: ${fails[*]}"

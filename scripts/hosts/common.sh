@@ -11,7 +11,39 @@ work=$QUILLBAR_FIXTURE_WORK
 # readme_snippet, for the hosts that paste the README's snippets.
 # shellcheck source=../lib/readme-snippet.sh
 . "$here/scripts/lib/readme-snippet.sh"
-trap end_started_processes EXIT
+trap 'end_started_processes; end_session_processes' EXIT
+
+# A desktop session's services are started by the bus, and theirs by them,
+# none of them in $pids; many outlive the bus. mark_session, called before
+# the session's first program, tags them: this variable, handed on to the
+# bus's activation environment too, is in the environment of everything the
+# session starts and of nothing else (the bus and the fixture came before).
+mark_session() {
+  export QUILLBAR_HOST_SESSION=$work
+  dbus-update-activation-environment QUILLBAR_HOST_SESSION
+}
+# session_processes: the processes that carry the mark, one a line.
+session_processes() {
+  local process
+  for process in /proc/[0-9]*; do
+    grep -qzxF "QUILLBAR_HOST_SESSION=$work" "$process/environ" 2>/dev/null && echo "${process#/proc/}"
+  done
+  return 0
+}
+session_ended() { [ -z "$(session_processes)" ]; }
+# end_session_processes: ends what carries the mark and is still running,
+# with SIGKILL for what SIGTERM did not end within 5 seconds.
+end_session_processes() {
+  [ -n "${QUILLBAR_HOST_SESSION:-}" ] || return 0
+  local left
+  left=$(session_processes)
+  [ -n "$left" ] || return 0
+  # shellcheck disable=SC2086 # one process id a word
+  kill $left 2>/dev/null || true
+  wait_for 5 session_ended && return 0
+  # shellcheck disable=SC2046
+  kill -KILL $(session_processes) 2>/dev/null || true
+}
 
 # QUILLBAR_HOST_BUS_LOG=yes records the session bus's traffic (dbus-monitor)
 # in bus.log, kept with the other logs when the host fails.

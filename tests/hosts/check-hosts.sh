@@ -19,7 +19,10 @@
 # waits for its ROOT.done), Debian 13's hosts too, installed into that root
 # first: GNOME Shell 48 started fresh N times, each showing "Fetching
 # price..." while the fixture holds its answer back and the price after
-# it, and KDE Plasma 6 once for the coin, the tooltip and the menu.
+# it, KDE Plasma 6 once for the coin, the tooltip and the menu, and once
+# as a Wayland session (kwin_wayland, plasmashell its client) with
+# quillbar's widget beside the tray, for the widget's label and menu, the
+# coin, its tooltip and menu, and Quit.
 # Usage: check-hosts.sh [--gnome-starts N] [--quillbar PATH]
 #                       [--debian-13-root DIR] [--debian-13-gnome-starts N]
 set -uo pipefail
@@ -132,6 +135,14 @@ debian_13_hosts() {
   [ "$shown" -eq "$debian_13_gnome_starts" ] || status=1
   if run debian-13-plasma plasma icon,tooltip,menu "${root_options[@]}"; then
     echo "KDE Plasma 6: the coin in the tray, the price in its tooltip, the menu on a click"
+  else
+    status=1
+  fi
+  started=$SECONDS
+  if run debian-13-plasma-wayland plasma-wayland label,icon,label-menu,coin-tooltip,coin-menu,quit \
+    "${root_options[@]}"; then
+    echo "KDE Plasma 6 on Wayland: the widget's label and its menu, the coin in the tray, its tooltip and" \
+      "menu, and Quit, in $((SECONDS - started)) s"
   else
     status=1
   fi
