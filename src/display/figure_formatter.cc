@@ -10,8 +10,11 @@ namespace {
 
 std::string orUnknown(std::string text) { return text.empty() ? std::string(fixed_texts::kUnknownFigure) : text; }
 
-std::optional<double> receivedNumber(const std::optional<std::string>& received) {
-  return received ? parseNumber(*received) : std::nullopt;
+// "nan", "inf" and "1e400" read as numbers, but name no amount and no
+// instant.
+std::optional<double> finiteNumber(const std::optional<std::string>& received) {
+  std::optional<double> value = received ? parseNumber(*received) : std::nullopt;
+  return value && std::isfinite(*value) ? value : std::nullopt;
 }
 
 }  // namespace
@@ -31,15 +34,13 @@ std::string FigureFormatter::formatUpdateTime(double secondsSince1970) const {
 }
 
 std::string FigureFormatter::moneyText(const std::optional<std::string>& received) const {
-  // "nan", "inf" and "1e400" read as numbers, but name no amount.
-  std::optional<double> value = receivedNumber(received);
-  return value && std::isfinite(*value) ? formatCurrency(*value) : std::string(fixed_texts::kUnknownFigure);
+  std::optional<double> value = finiteNumber(received);
+  return value ? formatCurrency(*value) : std::string(fixed_texts::kUnknownFigure);
 }
 
 std::string FigureFormatter::updateTimeText(const std::optional<std::string>& received) const {
-  // "nan" and "inf" read as numbers, but name no instant.
-  std::optional<double> seconds = receivedNumber(received);
-  return seconds && std::isfinite(*seconds) ? formatUpdateTime(*seconds) : std::string(fixed_texts::kUnknownFigure);
+  std::optional<double> seconds = finiteNumber(received);
+  return seconds ? formatUpdateTime(*seconds) : std::string(fixed_texts::kUnknownFigure);
 }
 
 }  // namespace quillbar
