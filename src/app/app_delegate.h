@@ -6,8 +6,8 @@
 
 namespace quillbar {
 
-// The application: at launch it puts the price's item into the panel and
-// starts the two timers that drive every fetch; it hands each record the
+// The application: at launch it puts the price's item into the panel,
+// fetches, and starts the two timers that drive every later fetch; it hands each record the
 // fetch yields to the display, and answers Quit. Lives for the whole run.
 class AppDelegate : public TickerDelegate, public std::enable_shared_from_this<AppDelegate> {
  public:
@@ -17,10 +17,11 @@ class AppDelegate : public TickerDelegate, public std::enable_shared_from_this<A
 
   void applicationDidFinishLaunching();
 
-  // The retry check, every 2 s: fetches while nothing has been shown yet,
-  // and when the last regular fetch found the network unreachable.
+  // The retry check, at the build's retry interval: with the network
+  // reachable, fetches while nothing has been shown yet, and when the last
+  // fetch found the network unreachable.
   void refreshPrice();
-  // The regular fetch, every 300 s, and the retry check's.
+  // The regular fetch, at the build's fetch interval, and the retry check's.
   void fetchPrice();
   void quit();
 

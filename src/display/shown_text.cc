@@ -54,7 +54,7 @@ void appendCharacter(std::string& text, char32_t character) {
 }
 
 // What a line protocol, a terminal or a panel's one-line label would act on.
-bool breaksTheLine(char32_t character) {
+bool isLineBreaking(char32_t character) {
   return character < 0x20 || (character >= 0x7F && character <= 0x9F) || character == 0x2028 || character == 0x2029;
 }
 
@@ -84,7 +84,7 @@ std::string shownText(std::string_view received) {
   };
   for (std::size_t at = 0; at < received.size();) {
     char32_t character = takeCharacter(received, at);
-    if (breaksTheLine(character)) character = kReplacementCharacter;
+    if (isLineBreaking(character)) character = kReplacementCharacter;
     // One that closes nothing of the text's own would close the isolate
     // around it, and let the rest of the text act on the price.
     if (character == kPopDirectionalIsolate && openIsolates == 0) continue;

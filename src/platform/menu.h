@@ -13,7 +13,7 @@ namespace quillbar::platform {
 class Menu;
 
 // One row of a menu: a title, and an action that runs when the row is chosen.
-// An entry belongs to at most one menu at a time, as on every real panel.
+// An entry belongs to at most one menu at a time.
 class MenuEntry {
  public:
   using Action = std::function<void()>;

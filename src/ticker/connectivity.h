@@ -7,7 +7,7 @@ namespace quillbar {
 // Gives the reachability query a name; it has no state.
 class Connectivity {
  public:
-  // Asked anew every time: nothing is cached and no change is watched.
+  // Asks the platform each time; this class keeps no answer.
   static bool isNetworkReachable(platform::NetworkReachability& reachability);
 };
 

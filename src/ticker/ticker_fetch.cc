@@ -41,8 +41,7 @@ void TickerFetch::applyTicker(const platform::JsonOutcome& outcome, const Record
     if (onMiss) onMiss(Miss::NoJson);
     return;
   }
-  // Wrong shapes, the empty array among them, are dropped silently and
-  // leave the display as it was.
+  // Wrong shapes, the empty array among them, write no line.
   if (!isArrayOfObjects(*outcome) || outcome->empty()) {
     if (onMiss) onMiss(Miss::WrongShape);
     return;

@@ -9,7 +9,7 @@
 
 namespace quillbar {
 
-// The system's only contact with the network: the reachability gate, the
+// The logic's only contact with the network: the reachability gate, the
 // request for the ticker, the shape check of the answer and the failure
 // lines. The first object of every good answer goes to whoever asked.
 class TickerFetch {
