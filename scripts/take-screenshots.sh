@@ -276,20 +276,25 @@ if [ "$pointer_used" = yes ]; then
     named=
     [ "$item" = item ] || named=$item-
 
-    host_move "$item_x" "$item_y"
-    sleep 2
-    host_shoot "$work/hover.png"
-    off_panel "$work/hover.png" "$work/hover-off-panel.png"
-    tooltip=no
-    # The item's tooltip holds its title; a text module's the detail rows.
-    # "Quil" also finds the names of the scenarios that test what a host
-    # makes of a name (markup-name: "Quil & <i>lar</i>").
-    if shows "$work/hover-off-panel.png" "Quil\|$menu_text"; then
-      tooltip=yes
-      crop_around "$work/hover.png" "$(changed_box "$work/base.png" "$work/hover.png")" \
-        "$out/$shot-${named}tooltip.png"
+    # Of a host's two items, only the tooltips asked for: the widget's own
+    # holds no price.
+    tooltip=-
+    if [ -z "$named" ] || [ -z "$expect" ] || wants "${named}tooltip"; then
+      host_move "$item_x" "$item_y"
+      sleep 2
+      host_shoot "$work/hover.png"
+      off_panel "$work/hover.png" "$work/hover-off-panel.png"
+      tooltip=no
+      # The item's tooltip holds its title; a text module's the detail rows.
+      # "Quil" also finds the names of the scenarios that test what a host
+      # makes of a name (markup-name: "Quil & <i>lar</i>").
+      if shows "$work/hover-off-panel.png" "Quil\|$menu_text"; then
+        tooltip=yes
+        crop_around "$work/hover.png" "$(changed_box "$work/base.png" "$work/hover.png")" \
+          "$out/$shot-${named}tooltip.png"
+      fi
+      expected "${named}tooltip" "$tooltip"
     fi
-    expected "${named}tooltip" "$tooltip"
 
     menu_picture=$out/$shot-${named}menu.png
     rm -f "$menu_picture"

@@ -38,6 +38,7 @@ plasma_up() {
   wait_for 60 bus_has_name org.kde.plasmashell || fail "plasmashell did not start"
   wait_for 30 bus_has_name "$watcher_name" || fail "kded6's watcher did not start"
   connected_to_compositor "$shell_pid" || fail "plasmashell is not connected to kwin_wayland's socket"
+  echo "plasmashell runs as a Wayland client of kwin_wayland ($WAYLAND_DISPLAY), with no X display"
   # xdotool and import reach the X server by DISPLAY.
   export DISPLAY=$x_display
 }
