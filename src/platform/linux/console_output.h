@@ -6,8 +6,8 @@ namespace quillbar::platform::linux_desktop {
 
 // The logic's output lines on a descriptor: standard output under the
 // panel, standard error when standard output belongs to a text bar. Each line
-// is one write, at once, so that a log collector sees it when it happens and
-// lines of other writers never cut into it.
+// goes out at once with writeAll, so that a log collector sees it when it
+// happens.
 class ConsoleOutput final : public StandardOutput {
  public:
   explicit ConsoleOutput(int descriptor) : descriptor_(descriptor) {}

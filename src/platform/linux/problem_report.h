@@ -4,9 +4,8 @@
 
 namespace quillbar::platform::linux_desktop {
 
-// Writes "quillbar: <problem>" as one line to standard error, in one write so
-// that lines from several sources never interleave. The only writer of
-// standard error in the Linux platform.
+// Writes "quillbar: <problem>" as one line to standard error with writeAll.
+// The only writer of standard error in the Linux platform.
 void reportProblem(std::string_view problem);
 
 }  // namespace quillbar::platform::linux_desktop
