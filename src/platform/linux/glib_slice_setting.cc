@@ -4,7 +4,7 @@
 
 namespace quillbar::platform::linux_desktop {
 
-void turnGlibSliceOffBeforeGlibLoads() {
+void turnGlibSliceOff() {
   // G_SLICE=always-malloc itself cannot be set from here: the C library
   // sets up the environment after this runs, from the one the process was
   // started with. g_slice_set_config only stores the setting, which GLib

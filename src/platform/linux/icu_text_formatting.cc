@@ -78,8 +78,8 @@ std::string IcuTextFormatting::formatMoney(double value, const MoneyStyle& style
 
 std::string IcuTextFormatting::formatDate(double secondsSince1970, std::string_view pattern) {
   // Made for each text, unlike the money formatters: a date formatter holds
-  // tens of KiB (its calendar, symbols and zone) for one text in minutes,
-  // and with the locale's data loaded it takes a tenth of a millisecond.
+  // its own calendar, symbols and zone for one text in minutes, and is
+  // quick to make once the locale's data is loaded.
   UErrorCode status = U_ZERO_ERROR;
   icu::SimpleDateFormat formatter(icu::UnicodeString::fromUTF8(pattern),
                                   localeOf(userLocaleId(LocaleCategory::Time, lookup_)), status);

@@ -49,12 +49,11 @@ constexpr std::uint16_t kApiPort = 443;
 const char* environmentVariable(const char* name) { return std::getenv(name); }
 
 // In place of an app sandbox: from here on the process can read only what
-// it needs, write and execute nothing, and connect only to the API and the
-// session bus. Done while the process has one thread, so that every thread
-// started later (GDBus's, GLib's, libcurl's resolver) inherits it. Says on
-// standard error what the kernel would not confine, and each file named in
-// the environment that cannot be read.
-void confineFromTheStart() {
+// it needs, write and execute nothing, and connect by TCP only to the
+// API's port, DNS's and the proxy's, and to the session bus. Done while the process has one thread, so that every
+// thread started later (GDBus's, GLib's, libcurl's resolver) inherits it. Says on standard error what the kernel would
+// not confine, and each file named in the environment that cannot be read.
+void applyConfinement() {
   for (const std::string& unreadable : unreadableNamedFiles(environmentVariable)) reportProblem(unreadable);
   if (const Done confined = confineProcess(defaultConfinementPolicy(environmentVariable, kApiPort)); !confined) {
     reportProblem(confined.failure().reason);
@@ -150,12 +149,14 @@ int answer(const std::string& text) {
 
 // The first code of quillbar's own that runs, which the dynamic loader
 // calls from .preinit_array before any library's constructor, long before
-// main and any thread. A SIGTERM that comes while quillbar starts ends it
-// as one that comes later does: the signals are held from here. And no
-// descriptor has been opened yet that could take the number of a closed
-// standard one.
+// main and any thread. GLib fixes its allocator in its constructor: what
+// bus peers send must not leave the panel item holding memory for good. A
+// SIGTERM that comes while quillbar starts ends it as one that comes later
+// does: the signals are held from here. And no descriptor has been opened
+// yet that could take the number of a closed standard one.
 using ProgramInitializer = void (*)(int, char**, char**);
 void startFirst(int, char**, char**) {
+  turnGlibSliceOff();
   MainLoopApplication::holdTerminationSignals();
   if (const Done opened = openClosedStandardDescriptors(); !opened) {
     reportProblem(opened.failure().reason);
@@ -163,11 +164,6 @@ void startFirst(int, char**, char**) {
   }
 }
 [[gnu::used, gnu::section(".preinit_array")]] ProgramInitializer startFirstEntry = startFirst;
-
-// GLib fixes its allocator in its constructor: what bus peers send must not leave
-// the panel item holding memory for good.
-void turnGlibSliceOffFirst(int, char**, char**) { turnGlibSliceOffBeforeGlibLoads(); }
-[[gnu::used, gnu::section(".preinit_array")]] ProgramInitializer turnGlibSliceOffEntry = turnGlibSliceOffFirst;
 
 }  // namespace
 
@@ -185,7 +181,7 @@ int main(int argc, char** argv) {
     case CommandLine::Action::kRun:
       break;
   }
-  confineFromTheStart();
+  applyConfinement();
   // A write to a pipe whose reader is gone fails with EPIPE instead of
   // killing the process: a text bar that closes is an ordinary end.
   std::signal(SIGPIPE, SIG_IGN);
