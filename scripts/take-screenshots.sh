@@ -119,7 +119,7 @@ label_word=Quil
 if wants no-price; then
   looked_at+=(no-price)
   shot=$host-no-price
-  label_text='no price'
+  label_text=${no_price_label_text:-no price}
   label_word=price
   menu_text='the fetch failed'
 fi

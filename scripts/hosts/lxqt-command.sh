@@ -6,6 +6,8 @@
 host_title() { echo "LXQt $(version_of 2 lxqt-panel --version), custom command"; }
 # Nothing goes on the bus in this mode.
 watcher_name=
+# The panel shows the line that says why there is no price, whole.
+no_price_label_text='quillbar: no price: the fetch failed'
 
 host_up() {
   local section
