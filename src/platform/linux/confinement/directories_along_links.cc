@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 // As many links as the kernel follows in one path before it gives up (ELOOP).
 constexpr int kMostLinksFollowed = 40;
 
-bool namesAnEntry(const fs::path& name) { return !name.empty() && name != "." && name != ".."; }
+bool isEntryName(const fs::path& name) { return !name.empty() && name != "." && name != ".."; }
 
 }  // namespace
 
@@ -19,7 +19,7 @@ std::vector<fs::path> directoriesAlongLinks(const fs::path& file) {
   std::vector<fs::path> directories;
   std::error_code error;
   fs::path current = fs::absolute(file, error);
-  for (int links = 0; !error && links <= kMostLinksFollowed && namesAnEntry(current.filename()); ++links) {
+  for (int links = 0; !error && links <= kMostLinksFollowed && isEntryName(current.filename()); ++links) {
     // Links among the directories themselves are resolved here.
     const fs::path holder = fs::canonical(current.parent_path(), error);
     if (error) break;

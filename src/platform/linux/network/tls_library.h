@@ -6,9 +6,10 @@ namespace quillbar::platform::linux_desktop {
 
 // quillbar shows no library's error text (a failed fetch is "data pull
 // failed"), so OpenSSL is told, before libcurl sets it up, never to build
-// its tables of error texts: tens of KiB, kept for the life of the process,
-// that OpenSSL would otherwise build as soon as it first keeps a thread's
-// error state. Error codes, and every check, stay as they are.
+// its tables of error texts, which it would otherwise build as soon as it
+// first keeps a thread's error state, and keep for the life of the process
+// (docs/performance.md has their cost). Error codes, and every check, stay
+// as they are.
 void leaveOutTlsErrorTexts();
 
 }  // namespace quillbar::platform::linux_desktop

@@ -47,7 +47,7 @@ std::vector<fs::path> listedPaths(std::string_view list) {
 
 // The value of a variable, if something it names exists: OpenSSL passes
 // over what is missing too. An empty variable counts as unset.
-fs::path ifAnyExists(const char* value, bool isList) {
+fs::path existingStorePath(const char* value, bool isList) {
   if (value == nullptr) return {};
   for (const fs::path& path : isList ? listedPaths(value) : std::vector<fs::path>{value}) {
     std::error_code error;
@@ -129,8 +129,8 @@ fs::path bundleNamedInEnvironment(const EnvironmentLookup& environment) {
 }
 
 TrustStore findTrustStore(const EnvironmentLookup& environment) {
-  TrustStore fromUser{ifAnyExists(bundleNamedInEnvironment(environment).c_str(), false),
-                      ifAnyExists(environment("SSL_CERT_DIR"), true)};
+  TrustStore fromUser{existingStorePath(bundleNamedInEnvironment(environment).c_str(), false),
+                      existingStorePath(environment("SSL_CERT_DIR"), true)};
   if (!fromUser.empty()) return fromUser;
   if (isHashedDirectory(fs::path(kSystemDirectory))) return {{}, fs::path(kSystemDirectory)};
   for (std::string_view bundle : kBundleFiles) {

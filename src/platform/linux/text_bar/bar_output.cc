@@ -14,12 +14,8 @@ BarOutput::BarOutput(int descriptor, Ends ends)
     : descriptor_(descriptor),
       ends_(std::move(ends)),
       // Asks for no readiness at all: poll reports errors and hang-ups anyway.
-      watchId_(
-          g_unix_fd_add(descriptor, static_cast<GIOCondition>(G_IO_ERR | G_IO_HUP), &BarOutput::onCondition, this)) {}
-
-BarOutput::~BarOutput() {
-  if (watchId_ != 0) g_source_remove(watchId_);
-}
+      watch_(attachSource(g_unix_fd_source_new(descriptor, static_cast<GIOCondition>(G_IO_ERR | G_IO_HUP)),
+                          context_.get(), G_SOURCE_FUNC(&BarOutput::onCondition), this)) {}
 
 void BarOutput::writeLine(std::string_view line) {
   if (ended_) return;
@@ -28,17 +24,14 @@ void BarOutput::writeLine(std::string_view line) {
 }
 
 gboolean BarOutput::onCondition(gint, GIOCondition, gpointer self) {
-  auto& output = *static_cast<BarOutput*>(self);
-  output.watchId_ = 0;  // removed by the return below
-  output.end(Failure{"the bar closed its end of the output", EPIPE});
+  static_cast<BarOutput*>(self)->end(Failure{"the bar closed its end of the output", EPIPE});
   return G_SOURCE_REMOVE;
 }
 
 void BarOutput::end(const Failure& failure) {
   if (ended_) return;
   ended_ = true;
-  if (watchId_ != 0) g_source_remove(watchId_);
-  watchId_ = 0;
+  watch_.reset();
   if (failure.systemError == EPIPE) {
     if (ends_.closedByReader) ends_.closedByReader();
   } else if (ends_.failed) {

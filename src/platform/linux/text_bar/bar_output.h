@@ -5,6 +5,7 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/linux/owned_glib_source.h"
 #include "platform/linux/result.h"
 
 namespace quillbar::platform::linux_desktop {
@@ -24,11 +25,10 @@ class BarOutput {
   // Watches the descriptor on the main loop of the calling thread. Expects
   // SIGPIPE to be ignored, so that a write to a closed pipe fails instead.
   BarOutput(int descriptor, Ends ends);
-  ~BarOutput();
   BarOutput(const BarOutput&) = delete;
   BarOutput& operator=(const BarOutput&) = delete;
 
-  // Writes the line and a line feed in one write.
+  // Writes the line and a line feed with writeAll.
   void writeLine(std::string_view line);
 
  private:
@@ -38,7 +38,8 @@ class BarOutput {
   int descriptor_;
   Ends ends_;
   bool ended_ = false;
-  guint watchId_ = 0;
+  MainContextPointer context_ = threadDefaultContext();
+  OwnedGlibSource watch_;
 };
 
 }  // namespace quillbar::platform::linux_desktop

@@ -33,17 +33,17 @@ void TextStatusItem::changed() {
 gboolean TextStatusItem::onIdle(gpointer self) {
   auto& item = *static_cast<TextStatusItem*>(self);
   item.pendingLine_.reset();
-  item.writeLineIfNew();
+  item.writeChangedLine();
   return G_SOURCE_REMOVE;
 }
 
 void TextStatusItem::flush() {
   if (pendingLine_ == nullptr) return;
   pendingLine_.reset();
-  writeLineIfNew();
+  writeChangedLine();
 }
 
-void TextStatusItem::writeLineIfNew() {
+void TextStatusItem::writeChangedLine() {
   std::string line = barLine(format_, barContent(text_, menu_.get()));
   if (line == lastLine_) return;
   output_->writeLine(line);

@@ -34,7 +34,7 @@ class TextStatusItem final : public StatusItem {
  private:
   void changed();
   static gboolean onIdle(gpointer self);
-  void writeLineIfNew();
+  void writeChangedLine();
 
   TextBarFormat format_;
   std::shared_ptr<BarOutput> output_;
