@@ -27,26 +27,17 @@ install(FILES ${PROJECT_SOURCE_DIR}/packaging/autostart/quillbar.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/quillbar/autostart)
 
 # The Plasma widget that shows the running item's label in a panel, where
-# the shell lists the widgets a user can add. Plasma 5 and 6 load widgets
-# that cannot be one package (both load contents/ui/main.qml first), so the
-# package carries the one of its distribution's Plasma: 5 up to Debian 12.
-cmake_host_system_information(RESULT QUILLBAR_DISTRIBUTION QUERY DISTRIB_ID)
-cmake_host_system_information(RESULT QUILLBAR_DISTRIBUTION_VERSION QUERY DISTRIB_VERSION_ID)
-set(QUILLBAR_DEFAULT_PLASMA_WIDGET 6)
-if(QUILLBAR_DISTRIBUTION STREQUAL "debian" AND QUILLBAR_DISTRIBUTION_VERSION MATCHES "^[0-9]+$"
-   AND QUILLBAR_DISTRIBUTION_VERSION LESS_EQUAL 12)
-  set(QUILLBAR_DEFAULT_PLASMA_WIDGET 5)
-endif()
-set(QUILLBAR_PLASMA_WIDGET ${QUILLBAR_DEFAULT_PLASMA_WIDGET}
-    CACHE STRING "The Plasma widget to install: 5 or 6, for that major version of Plasma")
-set_property(CACHE QUILLBAR_PLASMA_WIDGET PROPERTY STRINGS 5 6)
-if(NOT QUILLBAR_PLASMA_WIDGET MATCHES "^[56]$")
-  message(FATAL_ERROR "QUILLBAR_PLASMA_WIDGET is ${QUILLBAR_PLASMA_WIDGET}; it must be 5 or 6")
-endif()
+# the shell lists the widgets a user can add (cmake/plasma_widget.cmake
+# picks which).
 set(QUILLBAR_PLASMA_WIDGET_DIR ${CMAKE_INSTALL_DATADIR}/plasma/plasmoids/${QUILLBAR_APPLICATION_ID})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/plasma/plasma${QUILLBAR_PLASMA_WIDGET}/${QUILLBAR_APPLICATION_ID}/
-        DESTINATION ${QUILLBAR_PLASMA_WIDGET_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/data/plasma/itemText.js DESTINATION ${QUILLBAR_PLASMA_WIDGET_DIR}/contents/ui)
+# Plasma 6's widget needs its QML module (src/plasma_widget), which the
+# top-level list builds where Qt 6 is found.
+if(QUILLBAR_PLASMA_WIDGET STREQUAL 5 OR TARGET quillbar_widget_bus)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/plasma/plasma${QUILLBAR_PLASMA_WIDGET}/${QUILLBAR_APPLICATION_ID}/
+          DESTINATION ${QUILLBAR_PLASMA_WIDGET_DIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/data/plasma/itemText.js ${PROJECT_SOURCE_DIR}/data/plasma/labelParts.js
+          DESTINATION ${QUILLBAR_PLASMA_WIDGET_DIR}/contents/ui)
+endif()
 
 # The unit and the manual page name installed paths, and the AppStream entry
 # the build's version and schedule, so they are made at install time for the

@@ -18,7 +18,15 @@ host_up() {
   widget=$XDG_DATA_HOME/plasma/plasmoids/$widget_id
   mkdir -p "${widget%/*}"
   cp -r "$here/data/plasma/plasma$major/$widget_id" "$widget"
-  cp "$here/data/plasma/itemText.js" "$widget/contents/ui/"
+  cp "$here/data/plasma/itemText.js" "$here/data/plasma/labelParts.js" "$widget/contents/ui/"
+  if [ "$major" -ge 6 ]; then
+    # Plasma 6's widget imports its QML module from the build quillbar is in.
+    export QML_IMPORT_PATH=${quillbar%/src/platform/linux/quillbar}/qml
+    [ -f "$QML_IMPORT_PATH/org/example/quillbar/bus/qmldir" ] || fail "the widget's QML module is not built in $QML_IMPORT_PATH"
+  fi
+  # The widget says what it shows in the shell's log, with the time of it.
+  export QT_LOGGING_RULES=org.example.quillbar.widget.debug=true
+  export QT_MESSAGE_PATTERN='%{time yyyy-MM-ddTHH:mm:ss.zzz} %{category}: %{message}'
   kded=org.kde.kded$major
   plasma_up
   wait_for 30 plasma_script 'if (panels().length == 0) throw "no panel yet"' || fail "the shell made no panel"

@@ -1,11 +1,14 @@
 // The widget for Plasma 5: the running quillbar's label as text in the
 // panel, and its menu on a left click. Plasma 6's is in data/plasma/plasma6.
+import QtQml 2.15
 import QtQuick 2.15
 import QtQuick.Layouts 1.15
+import QtQuick.Window 2.15
 import org.kde.plasma.core 2.0 as PlasmaCore
 import org.kde.plasma.components 3.0 as PlasmaComponents3
 import org.kde.plasma.plasmoid 2.0
 import "itemText.js" as ItemText
+import "labelParts.js" as LabelParts
 
 MouseArea {
     id: root
@@ -39,43 +42,100 @@ MouseArea {
     }
     // The engine reads no label: the title is the text the item shows here.
     readonly property string shownText: itemSource === "" ? "" : ItemText.shownText("", items.data[itemSource].Title)
+    readonly property var shownParts: LabelParts.parts(shownText)
     readonly property bool vertical: Plasmoid.formFactor === PlasmaCore.Types.Vertical
+    // At most a quarter of a horizontal panel's length: the clock, the tray
+    // and the task manager keep their room, and the name gives way first.
+    readonly property real widestLabel: Math.max(Window.width > 0 ? Window.width : Screen.width, 1) / 4
 
     Plasmoid.preferredRepresentation: Plasmoid.fullRepresentation
     Plasmoid.backgroundHints: PlasmaCore.Types.NoBackground
-    Plasmoid.toolTipMainText: "quillbar"
-    Plasmoid.toolTipSubText: itemSource === "" ? "quillbar is not running" : ""
-    Plasmoid.toolTipTextFormat: Text.PlainText
 
-    Layout.minimumWidth: vertical ? -1 : Math.max(label.implicitWidth, icon.width) + PlasmaCore.Units.smallSpacing * 2
-    Layout.preferredWidth: Layout.minimumWidth
-    Layout.maximumWidth: vertical ? -1 : Layout.minimumWidth
-    Layout.minimumHeight: vertical ? label.implicitHeight : -1
+    readonly property real labelWidth: Math.ceil(nameLabel.implicitWidth) + Math.ceil(priceLabel.implicitWidth)
+    Layout.minimumWidth: vertical ? -1 : (labelBox.visible ? Math.ceil(priceLabel.implicitWidth) + Math.min(nameLabel.implicitWidth, icon.width) : icon.width) + PlasmaCore.Units.smallSpacing * 2
+    Layout.preferredWidth: vertical ? -1 : Math.max(Layout.minimumWidth, labelBox.visible ? Math.min(labelWidth + PlasmaCore.Units.smallSpacing * 2, widestLabel) : 0)
+    Layout.maximumWidth: vertical ? -1 : Layout.preferredWidth
+    Layout.minimumHeight: vertical ? (labelBox.visible ? labelBox.implicitHeight : icon.height) + PlasmaCore.Units.smallSpacing * 2 : -1
+    Layout.preferredHeight: Layout.minimumHeight
+    Layout.maximumHeight: vertical ? Layout.minimumHeight : -1
 
     acceptedButtons: Qt.LeftButton
     onClicked: openMenu()
 
-    PlasmaComponents3.Label {
-        id: label
+    PlasmaCore.ToolTipArea {
         anchors.fill: parent
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        // Another program's text: never read as markup.
+        // Only while no quillbar runs: the label says the rest.
+        active: root.itemSource === ""
+        mainText: "quillbar is not running"
+        subText: "Start quillbar from the application menu, or run quillbar in a terminal."
         textFormat: Text.PlainText
-        elide: Text.ElideRight
-        text: root.shownText
-        visible: root.shownText !== ""
+
+        // In a row along a horizontal panel; in a vertical one the name over
+        // the price, which shrinks to the panel's width as the digital
+        // clock's time does.
+        GridLayout {
+            id: labelBox
+            anchors.fill: parent
+            anchors.leftMargin: root.vertical ? 0 : PlasmaCore.Units.smallSpacing
+            anchors.rightMargin: anchors.leftMargin
+            flow: root.vertical ? GridLayout.TopToBottom : GridLayout.LeftToRight
+            rowSpacing: 0
+            columnSpacing: 0
+            visible: root.shownText !== ""
+
+            PlasmaComponents3.Label {
+                id: nameLabel
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Layout.alignment: Qt.AlignVCenter
+                horizontalAlignment: root.vertical ? Text.AlignHCenter : Text.AlignRight
+                // Another program's text: never read as markup.
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                wrapMode: root.vertical ? Text.Wrap : Text.NoWrap
+                maximumLineCount: root.vertical ? 2 : 1
+                text: root.shownParts.name
+            }
+            PlasmaComponents3.Label {
+                id: priceLabel
+                Layout.fillWidth: root.vertical
+                Layout.alignment: Qt.AlignVCenter
+                horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
+                fontSizeMode: root.vertical ? Text.HorizontalFit : Text.FixedSize
+                elide: Text.ElideRight
+                minimumPixelSize: PlasmaCore.Theme.smallestFont.pixelSize > 0 ? PlasmaCore.Theme.smallestFont.pixelSize * 0.75 : 6
+                visible: root.shownParts.price !== ""
+                text: root.vertical ? root.shownParts.price : LabelParts.separator + root.shownParts.price
+            }
+        }
+        // Without the item, the coin, dimmed, keeps the widget visible and findable.
+        PlasmaCore.IconItem {
+            id: icon
+            anchors.centerIn: parent
+            width: PlasmaCore.Units.iconSizes.smallMedium
+            height: width
+            source: "quillbar"
+            opacity: 0.5
+            visible: !labelBox.visible
+        }
     }
-    // Without the item, the coin, dimmed, keeps the widget visible and findable.
-    PlasmaCore.IconItem {
-        id: icon
-        anchors.centerIn: parent
-        width: PlasmaCore.Units.iconSizes.smallMedium
-        height: width
-        source: "quillbar"
-        opacity: 0.5
-        visible: !label.visible
+
+    // What the widget shows, for the host check and for anyone who turns
+    // the category on (QT_LOGGING_RULES="org.example.quillbar.widget.debug=true").
+    LoggingCategory {
+        id: shownLog
+        name: "org.example.quillbar.widget"
+        defaultLogLevel: LoggingCategory.Warning
     }
+    function logShown() {
+        console.debug(shownLog, "shows \"" + shownText + "\" in " + Math.round(width) + "x" + Math.round(height)
+                      + (vertical ? " vertical" : " horizontal") + ", name " + (nameLabel.truncated ? "shortened" : "whole")
+                      + ", price " + (priceLabel.visible && priceLabel.truncated ? "cut" : "whole"));
+    }
+    onShownTextChanged: Qt.callLater(logShown)
+    onWidthChanged: Qt.callLater(logShown)
+    onHeightChanged: Qt.callLater(logShown)
 
     // The engine's ContextMenu operation hands back the item's menu, as its
     // dbusmenu importer built it, once the menu is up to date.

@@ -1,67 +1,186 @@
 // The widget for Plasma 6: the running quillbar's label as text in the
 // panel, and its menu on a left click. Plasma 6 has no statusnotifieritem
-// engine, so the widget reads the watcher and the item on the session bus
-// itself; Plasma 5's widget is in data/plasma/plasma5.
+// engine, and its D-Bus module for widgets delivers no signals, so the
+// widget follows quillbar's bus name and its item's signals through a QML
+// module of quillbar's own (src/plasma_widget); Plasma 5's widget is in
+// data/plasma/plasma5.
 pragma ComponentBehavior: Bound
 pragma ValueTypeBehavior: Assertable
 
 import QtQuick
 import QtQuick.Layouts
+import QtQuick.Window
 import org.kde.kirigami as Kirigami
 import org.kde.plasma.components as PlasmaComponents3
 import org.kde.plasma.core as PlasmaCore
 import org.kde.plasma.extras as PlasmaExtras
 import org.kde.plasma.plasmoid
 import org.kde.plasma.workspace.dbus as DBus
+import org.example.quillbar.bus as Bus
 import "itemText.js" as ItemText
+import "labelParts.js" as LabelParts
 
 PlasmoidItem {
     id: root
 
-    readonly property string watcherService: "org.kde.StatusNotifierWatcher"
-    // quillbar's item, "" while none is known.
-    property string itemService: ""
-    property string itemPath: ""
-    property string shownText: ""
+    // The running quillbar owns its application's name on the session bus,
+    // and its item is on the same connection: no other item is asked.
+    Bus.NameOwner {
+        id: quillbar
+        name: "org.example.quillbar"
+    }
+    readonly property string itemService: quillbar.owner
+    readonly property string itemPath: "/StatusNotifierItem"
+    readonly property string itemInterface: "org.kde.StatusNotifierItem"
+
+    // The label and the title, read when the item comes and again on the
+    // signal that each changed; nothing is read while nothing changes.
+    Bus.Property {
+        id: itemLabel
+        service: root.itemService
+        path: root.itemPath
+        interfaceName: root.itemInterface
+        name: "XAyatanaLabel"
+        signature: "s"
+    }
+    Bus.Property {
+        id: itemTitle
+        service: root.itemService
+        path: root.itemPath
+        interfaceName: root.itemInterface
+        name: "Title"
+        signature: "s"
+    }
+    Bus.Signal {
+        service: root.itemService
+        path: root.itemPath
+        interfaceName: root.itemInterface
+        member: "XAyatanaNewLabel"
+        signature: "ss"
+        onReceived: itemLabel.refresh()
+    }
+    Bus.Signal {
+        service: root.itemService
+        path: root.itemPath
+        interfaceName: root.itemInterface
+        member: "NewTitle"
+        signature: ""
+        onReceived: itemTitle.refresh()
+    }
+    // quillbar owns its name before its item is on the bus, and registers
+    // the item with the watcher once it is: a registration while neither
+    // text was read is the moment to read them again.
+    Bus.Signal {
+        service: "org.kde.StatusNotifierWatcher"
+        path: "/StatusNotifierWatcher"
+        interfaceName: "org.kde.StatusNotifierWatcher"
+        member: "StatusNotifierItemRegistered"
+        signature: "s"
+        onReceived: {
+            if (root.itemService !== "" && itemLabel.value === undefined && itemTitle.value === undefined) {
+                itemLabel.refresh();
+                itemTitle.refresh();
+            }
+        }
+    }
+
+    readonly property string shownText: itemService === "" ? "" : ItemText.shownText(itemLabel.value, itemTitle.value)
+    readonly property var shownParts: LabelParts.parts(shownText)
     readonly property bool vertical: Plasmoid.formFactor === PlasmaCore.Types.Vertical
+    // At most a quarter of a horizontal panel's length: the clock, the tray
+    // and the task manager keep their room, and the name gives way first.
+    readonly property real widestLabel: Math.max(Window.width > 0 ? Window.width : Screen.width, 1) / 4
 
     preferredRepresentation: fullRepresentation
     Plasmoid.backgroundHints: PlasmaCore.Types.NoBackground
-    toolTipMainText: "quillbar"
-    toolTipSubText: itemService === "" ? "quillbar is not running" : ""
-    toolTipTextFormat: Text.PlainText
 
-    Layout.minimumWidth: vertical ? -1 : Math.max(label.implicitWidth, icon.width) + Kirigami.Units.smallSpacing * 2
-    Layout.preferredWidth: Layout.minimumWidth
-    Layout.maximumWidth: vertical ? -1 : Layout.minimumWidth
-    Layout.minimumHeight: vertical ? label.implicitHeight : -1
+    readonly property real labelWidth: Math.ceil(nameLabel.implicitWidth) + Math.ceil(priceLabel.implicitWidth)
+    Layout.minimumWidth: vertical ? -1 : (labelBox.visible ? Math.ceil(priceLabel.implicitWidth) + Math.min(nameLabel.implicitWidth, icon.width) : icon.width) + Kirigami.Units.smallSpacing * 2
+    Layout.preferredWidth: vertical ? -1 : Math.max(Layout.minimumWidth, labelBox.visible ? Math.min(labelWidth + Kirigami.Units.smallSpacing * 2, widestLabel) : 0)
+    Layout.maximumWidth: vertical ? -1 : Layout.preferredWidth
+    Layout.minimumHeight: vertical ? (labelBox.visible ? labelBox.implicitHeight : icon.height) + Kirigami.Units.smallSpacing * 2 : -1
+    Layout.preferredHeight: Layout.minimumHeight
+    Layout.maximumHeight: vertical ? Layout.minimumHeight : -1
 
-    MouseArea {
+    PlasmaCore.ToolTipArea {
         anchors.fill: parent
-        acceptedButtons: Qt.LeftButton
-        onClicked: root.openMenu()
-    }
-    PlasmaComponents3.Label {
-        id: label
-        anchors.fill: parent
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        // Another program's text: never read as markup.
+        // Only while no quillbar runs: the label says the rest.
+        active: root.itemService === ""
+        mainText: "quillbar is not running"
+        subText: "Start quillbar from the application menu, or run quillbar in a terminal."
         textFormat: Text.PlainText
-        elide: Text.ElideRight
-        text: root.shownText
-        visible: root.shownText !== ""
+
+        MouseArea {
+            anchors.fill: parent
+            acceptedButtons: Qt.LeftButton
+            onClicked: root.openMenu()
+        }
+        // In a row along a horizontal panel; in a vertical one the name over
+        // the price, which shrinks to the panel's width as the digital
+        // clock's time does.
+        GridLayout {
+            id: labelBox
+            anchors.fill: parent
+            anchors.leftMargin: root.vertical ? 0 : Kirigami.Units.smallSpacing
+            anchors.rightMargin: anchors.leftMargin
+            flow: root.vertical ? GridLayout.TopToBottom : GridLayout.LeftToRight
+            rowSpacing: 0
+            columnSpacing: 0
+            visible: root.shownText !== ""
+
+            PlasmaComponents3.Label {
+                id: nameLabel
+                Layout.fillWidth: true
+                Layout.minimumWidth: 0
+                Layout.alignment: Qt.AlignVCenter
+                horizontalAlignment: root.vertical ? Text.AlignHCenter : Text.AlignRight
+                // Another program's text: never read as markup.
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                wrapMode: root.vertical ? Text.Wrap : Text.NoWrap
+                maximumLineCount: root.vertical ? 2 : 1
+                text: root.shownParts.name
+            }
+            PlasmaComponents3.Label {
+                id: priceLabel
+                Layout.fillWidth: root.vertical
+                Layout.alignment: Qt.AlignVCenter
+                horizontalAlignment: Text.AlignHCenter
+                textFormat: Text.PlainText
+                fontSizeMode: root.vertical ? Text.HorizontalFit : Text.FixedSize
+                elide: Text.ElideRight
+                minimumPixelSize: Kirigami.Theme.smallFont.pixelSize > 0 ? Kirigami.Theme.smallFont.pixelSize * 0.75 : 6
+                visible: root.shownParts.price !== ""
+                text: root.vertical ? root.shownParts.price : LabelParts.separator + root.shownParts.price
+            }
+        }
+        // Without the item, the coin, dimmed, keeps the widget visible and findable.
+        Kirigami.Icon {
+            id: icon
+            anchors.centerIn: parent
+            width: Kirigami.Units.iconSizes.smallMedium
+            height: width
+            source: "quillbar"
+            opacity: 0.5
+            visible: !labelBox.visible
+        }
     }
-    // Without the item, the coin, dimmed, keeps the widget visible and findable.
-    Kirigami.Icon {
-        id: icon
-        anchors.centerIn: parent
-        width: Kirigami.Units.iconSizes.smallMedium
-        height: width
-        source: "quillbar"
-        opacity: 0.5
-        visible: !label.visible
+
+    // What the widget shows, for the host check and for anyone who turns
+    // the category on (QT_LOGGING_RULES="org.example.quillbar.widget.debug=true").
+    LoggingCategory {
+        id: shownLog
+        name: "org.example.quillbar.widget"
+        defaultLogLevel: LoggingCategory.Warning
     }
+    function logShown() {
+        console.debug(shownLog, "shows \"" + shownText + "\" in " + Math.round(width) + "x" + Math.round(height)
+                      + (vertical ? " vertical" : " horizontal") + ", name " + (nameLabel.truncated ? "shortened" : "whole")
+                      + ", price " + (priceLabel.visible && priceLabel.truncated ? "cut" : "whole"));
+    }
+    onShownTextChanged: Qt.callLater(logShown)
+    onWidthChanged: Qt.callLater(logShown)
+    onHeightChanged: Qt.callLater(logShown)
 
     PlasmaExtras.Menu {
         id: menu
@@ -106,117 +225,6 @@ PlasmoidItem {
             done(reply);
         });
     }
-    function getProperty(service, path, iface, name, done) {
-        call({"service": service, "name": "Get"}, path, "org.freedesktop.DBus.Properties", "(ss)", [iface, name], reply => {
-            done(reply.isError ? undefined : reply.value);
-        });
-    }
-
-    function forgetItem() {
-        itemService = "";
-        itemPath = "";
-        shownText = "";
-    }
-
-    // Finds quillbar's item among the watcher's: the first whose Id is
-    // quillbar's, in the watcher's order.
-    property bool searching: false
-    function findItem() {
-        if (searching) {
-            return;
-        }
-        searching = true;
-        getProperty(watcherService, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems", entries => {
-            const items = [];
-            for (const entry of ItemText.list(entries, ItemText.maxWatcherEntries)) {
-                const item = ItemText.watcherEntry(entry);
-                if (item !== null) {
-                    items.push(item);
-                }
-            }
-            checkItems(items, 0);
-        });
-    }
-    function checkItems(items, next) {
-        if (next >= items.length) {
-            searching = false;
-            return;
-        }
-        const item = items[next];
-        getProperty(item.service, item.path, "org.kde.StatusNotifierItem", "Id", id => {
-            if (ItemText.string(id) !== ItemText.itemId) {
-                checkItems(items, next + 1);
-                return;
-            }
-            searching = false;
-            itemService = item.service;
-            itemPath = item.path;
-            readText();
-        });
-    }
-
-    // The label, else the title; an item that does not answer is gone.
-    function readText() {
-        const service = itemService;
-        const path = itemPath;
-        getProperty(service, path, "org.kde.StatusNotifierItem", "XAyatanaLabel", value => {
-            if (service !== itemService || path !== itemPath) {
-                return;
-            }
-            const shownLabel = ItemText.text(ItemText.string(value));
-            if (shownLabel !== "") {
-                shownText = shownLabel;
-                return;
-            }
-            getProperty(service, path, "org.kde.StatusNotifierItem", "Title", title => {
-                if (service !== itemService || path !== itemPath) {
-                    return;
-                }
-                if (value === undefined && title === undefined) {
-                    forgetItem();
-                    findItem();
-                    return;
-                }
-                shownText = ItemText.text(ItemText.string(title));
-            });
-        });
-    }
-
-    function refresh() {
-        if (itemService === "") {
-            findItem();
-        } else {
-            readText();
-        }
-    }
-
-    // The module of Plasma 6.3 delivers no signals: the widget reads the
-    // item's label again at this interval. It asks the item, never the network.
-    Timer {
-        interval: 2000
-        repeat: true
-        running: true
-        triggeredOnStart: true
-        onTriggered: root.refresh()
-    }
-    // A watcher that restarts has a new list, and an item that leaves the
-    // bus is gone at once.
-    DBus.DBusServiceWatcher {
-        watchedService: root.watcherService
-        onRegisteredChanged: {
-            root.forgetItem();
-            root.refresh();
-        }
-    }
-    DBus.DBusServiceWatcher {
-        watchedService: root.itemService
-        onRegisteredChanged: {
-            if (!registered && root.itemService !== "") {
-                root.forgetItem();
-                root.refresh();
-            }
-        }
-    }
 
     // The menu as the item's dbusmenu lays it out, read anew at each click.
     function openMenu() {
@@ -224,8 +232,8 @@ PlasmoidItem {
         if (service === "") {
             return;
         }
-        getProperty(service, itemPath, "org.kde.StatusNotifierItem", "Menu", menuPath => {
-            const path = menuPath === undefined ? "" : String(menuPath);
+        call({"service": service, "name": "Get"}, itemPath, "org.freedesktop.DBus.Properties", "(ss)", [itemInterface, "Menu"], reply => {
+            const path = reply.isError || reply.value === undefined ? "" : String(reply.value);
             if (service !== itemService || !/^\/[A-Za-z0-9_\/]{0,254}$/.test(path)) {
                 return;
             }

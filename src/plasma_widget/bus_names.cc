@@ -1,0 +1,44 @@
+#include "bus_names.h"
+
+#include <QRegularExpression>
+
+namespace quillbar::plasma_widget {
+namespace {
+
+// The D-Bus specification's limit on every name.
+constexpr qsizetype kMaxNameLength = 255;
+
+bool matches(const QString& text, const QRegularExpression& shape) {
+  return text.size() <= kMaxNameLength && shape.match(text).hasMatch();
+}
+
+}  // namespace
+
+bool isUniqueName(const QString& name) {
+  static const QRegularExpression shape(QStringLiteral("^:[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)+$"));
+  return matches(name, shape);
+}
+
+bool isWellKnownName(const QString& name) {
+  static const QRegularExpression shape(QStringLiteral("^[A-Za-z_-][A-Za-z0-9_-]*(\\.[A-Za-z_-][A-Za-z0-9_-]*)+$"));
+  return matches(name, shape);
+}
+
+bool isBusName(const QString& name) { return isUniqueName(name) || isWellKnownName(name); }
+
+bool isObjectPath(const QString& path) {
+  static const QRegularExpression shape(QStringLiteral("^/([A-Za-z0-9_]+(/[A-Za-z0-9_]+)*)?$"));
+  return path.size() <= kMaxNameLength && shape.match(path).hasMatch();
+}
+
+bool isInterfaceName(const QString& name) {
+  static const QRegularExpression shape(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)+$"));
+  return matches(name, shape);
+}
+
+bool isMemberName(const QString& name) {
+  static const QRegularExpression shape(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+  return matches(name, shape);
+}
+
+}  // namespace quillbar::plasma_widget
