@@ -38,6 +38,9 @@ packages=(
   # host's over (netbase makes one where a minimal root has none)
   dbus-daemon python3 openssl ca-certificates iproute2 util-linux netbase
 )
+# Plasma 6's widget (Debian 13) reaches the bus through a QML module of ours,
+# built with Qt 6's QtDBus and QtQml; Debian 12 installs Plasma 5's widget.
+[ "$debian_release" = 12 ] || packages+=(qt6-base-dev qt6-declarative-dev)
 test_packages=(
   "clang-format-$clang_version" libgtest-dev libgmock-dev zlib1g-dev
   # the number test builds a German locale for itself with localedef

@@ -35,6 +35,7 @@
 #             label and the tooltip read "no price" and "the fetch failed"
 #             instead of the price and its detail, in the pictures
 #             HOST-no-price-panel.png and HOST-no-price-tooltip.png;
+#             any other WHAT, a check of the host's own (host_check_WHAT);
 #             with only label, icon, waiting or no-price, no pointer is used
 #   --root    bring up the host of the Debian installed in the root folder DIR
 #             (scripts/lib/in-root.sh), with the quillbar built there:
@@ -128,31 +129,61 @@ fi
 pointer_used=no
 if [ -z "$expect" ] || [[ ,$expect, =~ ,([a-z]+-)?(tooltip|menu), ]] || wants quit; then pointer_used=yes; fi
 
+# The panel strip, cut from a whole picture of the screen.
+shoot_panel() {
+  host_shoot "$work/screen.png"
+  convert "$work/screen.png" -crop "$panel_box" +repage "$work/panel.png"
+}
+# Whether the panel shows the label: as tesseract reads the picture, or
+# where a host's reading of it is more reliable (what a widget of ours says
+# it holds), as the host tells.
+label_shown() {
+  if declare -f host_label_shown >/dev/null; then
+    host_label_shown
+  else
+    shows "$work/panel.png" "$label_text"
+  fi
+}
+# The checks a host adds for what it is asked for: host_check_WHAT (dashes
+# as underscores) prints what it saw and fails when the host did not show
+# it; run before quillbar starts for those in host_checks_before_quillbar,
+# else after the others.
+host_checks() {
+  local when=$1 wanted name early
+  IFS=, read -ra wanted <<<"$expect"
+  for name in "${wanted[@]}"; do
+    declare -f "host_check_${name//-/_}" >/dev/null || continue
+    early=no
+    [[ " ${host_checks_before_quillbar[*]:-} " != *" $name "* ]] || early=yes
+    [ "$early" = "$when" ] || continue
+    if "host_check_${name//-/_}"; then expected "$name" yes; else expected "$name" no; fi
+  done
+}
+
 monitor_bus
 host_up
 title=$(host_title)
+host_checks yes
 # While the fixture holds its answer back, quillbar shows its waiting text.
 set_scenario() {
   echo "$1" >"$QUILLBAR_FIXTURE_SCENARIO_FILE.new"
   mv "$QUILLBAR_FIXTURE_SCENARIO_FILE.new" "$QUILLBAR_FIXTURE_SCENARIO_FILE"
 }
 if wants waiting; then set_scenario hold; fi
-if declare -f host_start_quillbar >/dev/null; then
-  host_start_quillbar
-else
+start_quillbar() {
   start quillbar env LANG=en_US.UTF-8 "$quillbar"
   quillbar_pid=${pids[-1]}
   quillbar_exe=$quillbar
+}
+if declare -f host_start_quillbar >/dev/null; then
+  host_start_quillbar
+else
+  start_quillbar
 fi
 if [ -n "${watcher_name:-}" ]; then
   wait_for 30 watcher_lists_quillbar || fail "the host's watcher never listed quillbar's item"
 fi
 
-# The panel strip, cut from a whole picture of the screen.
-shoot_panel() {
-  host_shoot "$work/screen.png"
-  convert "$work/screen.png" -crop "$panel_box" +repage "$work/panel.png"
-}
 if wants waiting; then
   waiting=no
   panel_waits() {
@@ -170,7 +201,7 @@ if wants waiting; then
 fi
 panel_shows_item() {
   shoot_panel
-  [ "$(coin_pixels "$work/panel.png")" -ge 20 ] || shows "$work/panel.png" "$label_text"
+  [ "$(coin_pixels "$work/panel.png")" -ge 20 ] || label_shown
 }
 wait_for 30 panel_shows_item || true
 # A host that takes the item and throws it away again does so within a
@@ -180,7 +211,7 @@ shoot_panel
 cp "$work/screen.png" "$work/base.png"
 convert "$work/panel.png" -strip "$out/$shot-panel.png"
 label=no icon=no
-shows "$work/panel.png" "$label_text" && label=yes
+label_shown && label=yes
 [ "$(coin_pixels "$work/panel.png")" -ge 20 ] && icon=coin
 expected label "$label"
 expected icon "${icon/coin/yes}"
@@ -191,8 +222,8 @@ fi
 if wants rewatch; then
   declare -f host_stop_watcher >/dev/null || fail "this host cannot restart its watcher"
   rewatch=no
-  panel_without_label() { shoot_panel && ! shows "$work/panel.png" "$label_text"; }
-  panel_with_label() { shoot_panel && shows "$work/panel.png" "$label_text"; }
+  panel_without_label() { shoot_panel && ! label_shown; }
+  panel_with_label() { shoot_panel && label_shown; }
   host_stop_watcher
   if ! wait_for 20 panel_without_label; then
     echo "the label stayed on the panel without the watcher" >&2
@@ -261,12 +292,18 @@ if [ "$pointer_used" = yes ]; then
     sleep 0.5
   }
 
+  # The label's place in the panel: where the host says it is, else where
+  # tesseract reads its first word.
+  label_at() {
+    if declare -f host_label_at >/dev/null && host_label_at; then return 0; fi
+    word_at "$work/panel.png" "$label_word" || true
+  }
   for item in "${items[@]}"; do
     case $item in
-      label) item_at=$(word_at "$work/panel.png" "$label_word" || true) ;;
+      label) item_at=$(label_at) ;;
       coin) item_at=$([ "$icon" = no ] || coin_centre "$work/panel.png") ;;
       *)
-        item_at=$(word_at "$work/panel.png" "$label_word" || true)
+        item_at=$(label_at)
         [ -n "$item_at" ] || [ "$icon" = no ] || item_at=$(coin_centre "$work/panel.png")
         ;;
     esac
@@ -327,7 +364,7 @@ if [ "$pointer_used" = yes ]; then
         quit_status=0
         wait "$quillbar_pid" || quit_status=$?
         # Nothing of the item stays behind: no stale price, no coin.
-        panel_clear() { shoot_panel && ! shows "$work/panel.png" "$label_text" && [ "$(coin_pixels "$work/panel.png")" -lt 20 ]; }
+        panel_clear() { shoot_panel && ! label_shown && [ "$(coin_pixels "$work/panel.png")" -lt 20 ]; }
         if [ "$quit_status" -ne 0 ]; then
           echo "quillbar ended with status $quit_status on Quit" >&2
         elif wait_for 10 panel_clear; then
@@ -341,6 +378,8 @@ if [ "$pointer_used" = yes ]; then
     expected quit "$quit"
   fi
 fi
+
+host_checks no
 
 for item in "${items[@]}"; do
   named=$title

@@ -28,6 +28,9 @@ host_up() {
   export QT_LOGGING_RULES=org.example.quillbar.widget.debug=true
   export QT_MESSAGE_PATTERN='%{time yyyy-MM-ddTHH:mm:ss.zzz} %{category}: %{message}'
   kded=org.kde.kded$major
+  # The signal the widget redraws on: Plasma 5's engine follows the title.
+  widget_label_signal=XAyatanaNewLabel
+  [ "$major" -ge 6 ] || widget_label_signal=NewTitle
   plasma_up
   wait_for 30 plasma_script 'if (panels().length == 0) throw "no panel yet"' || fail "the shell made no panel"
   plasma_script "panels()[0].addWidget('$widget_id')" >/dev/null || fail "the shell did not add the widget"
@@ -52,4 +55,155 @@ host_stop_watcher() {
 host_start_watcher() {
   bus_call "$kded" /kded "$kded.loadModule" statusnotifierwatcher >/dev/null || fail "kded did not start again"
   wait_for 20 bus_has_name "$watcher_name" || fail "kded's watcher did not start again"
+}
+
+# What the widget says it shows, its last line in the shell's log:
+#   shows "TEXT" at X,Y in WxH horizontal|vertical, name whole|shortened, price whole|cut
+# The widget's own account is what the checks judge the label by: tesseract
+# misreads the panel's small text now and then (the picture is still kept).
+widget_shows() { grep -a 'org.example.quillbar.widget: shows ' "$work/shell.log" | tail -n 1; }
+# widget_field PATTERN: the first group of PATTERN (sed -E) in that line.
+widget_field() { widget_shows | sed -En "s/.* shows \"(.*)\" at (-?[0-9]+),(-?[0-9]+) in ([0-9]+)x([0-9]+) ([a-z]+), name ([a-z]+), price ([a-z]+)$/$1/p"; }
+host_label_shown() { widget_shows | grep -q "shows \"$label_text\" at .*, name whole, price whole$"; }
+# widget_centre: "X Y", the middle of the widget on the screen.
+widget_centre() {
+  local at x y w h
+  at=$(widget_field '\2 \3 \4 \5')
+  [ -n "$at" ] || return 1
+  read -r x y w h <<<"$at"
+  echo "$((x + w / 2)) $((y + h / 2))"
+}
+# host_label_at: the same in the panel's own coordinates. Only an X
+# session's positions are the screen's: on Wayland the widget knows none,
+# and the caller reads the panel.
+host_label_at() {
+  local at x y panel_left panel_top
+  [ "${XDG_SESSION_TYPE:-}" = x11 ] || return 1
+  at=$(widget_centre) || return 1
+  read -r x y <<<"$at"
+  IFS='x+' read -r _ _ panel_left panel_top <<<"$panel_box"
+  echo "$((x - panel_left)) $((y - panel_top))"
+}
+
+host_checks_before_quillbar=(idle-tooltip)
+# Before quillbar starts: the dimmed coin's tooltip says that quillbar is not
+# running and how to start it.
+host_check_idle_tooltip() {
+  local shown=no at x y box attempt
+  wait_for 30 eval 'widget_shows | grep -q "shows \"\" at"' || { echo "the widget never showed itself" >&2; return 1; }
+  sleep 1
+  at=$(widget_centre) || return 1
+  read -r x y <<<"$at"
+  shoot_panel
+  cp "$work/screen.png" "$work/idle.png"
+  # Into the widget with a motion inside it: a pointer that only lands there
+  # is not always seen as hovering. A few tries, since the shell may still be
+  # settling its panel.
+  for attempt in 1 2 3; do
+    host_move $((x - 6)) "$y"
+    sleep 0.3
+    host_move "$x" "$y"
+    sleep 2
+    host_shoot "$work/idle-hover.png"
+    # What the hover changed, read alone: the wallpaper around it misleads
+    # tesseract.
+    box=$(changed_box "$work/idle.png" "$work/idle-hover.png")
+    if [ -n "$box" ]; then
+      convert "$work/idle-hover.png" -crop "$box" +repage "$work/idle-tooltip.png"
+      if shows "$work/idle-tooltip.png" "not running" && shows "$work/idle-tooltip.png" "Start quillbar"; then
+        shown=yes
+        crop_around "$work/idle-hover.png" "$box" "$out/$host-idle-tooltip.png"
+        break
+      fi
+    fi
+    host_move $((${screen%x*} / 2)) 300
+    sleep 1
+  done
+  [ "$shown" = yes ] || cp "$work/idle-hover.png" "$out/$host-idle-tooltip-failed.png"
+  host_move $((${screen%x*} / 2)) 300
+  sleep 0.5
+  echo "without quillbar, the tooltip says it is not running and how to start it: $shown"
+  [ "$shown" = yes ]
+}
+
+# A fresh quillbar with the fixture's scenario $1, after the one running ends.
+restart_quillbar() {
+  if [ -n "${quillbar_pid:-}" ] && kill -0 "$quillbar_pid" 2>/dev/null; then
+    kill "$quillbar_pid"
+    wait "$quillbar_pid" 2>/dev/null || true
+  fi
+  set_scenario "$1"
+  start_quillbar
+}
+# The time of a log line, "2027-01-03T14:40:07.913 ...", in milliseconds.
+line_ms() { date -u -d "$(cut -d ' ' -f 1 <<<"$1")" +%s%3N; }
+
+# A name of quillbar's longest (128 characters and "…"): the name gives way,
+# the price stays whole, and the widget takes at most a quarter of the panel.
+host_check_long_name() {
+  local fits=no line w x
+  restart_quillbar huge-name
+  long_shown() { widget_shows | grep -q 'shows "[^"]*Quillar Quillar[^"]*…[^"]*: \$3\.42" at .* horizontal, name shortened, price whole$'; }
+  if wait_for 30 long_shown; then
+    read -r x w <<<"$(widget_field '\2 \4')"
+    [ "$w" -le $((${panel_box%%x*} / 4)) ] && [ $((x + w)) -le "${panel_box%%x*}" ] && fits=yes
+  fi
+  shoot_panel
+  convert "$work/panel.png" -strip "$out/$host-long-name.png"
+  echo "a name of 129 characters: shortened, the price whole, the widget in a quarter of the panel: $fits ($(widget_shows | sed 's/.* at /at /'))"
+  widget_delay
+  [ "$fits" = yes ]
+}
+# With the bus log: the time from quillbar's last label signal to the
+# widget's new text (drawn at the next frame), as a figure, never a check.
+widget_delay() {
+  [ -f "$work/bus.log" ] || return 0
+  local signal shown
+  signal=$(grep -a "member=$widget_label_signal\$" "$work/bus.log" | tail -n 1 | sed -n 's/.* time=\([0-9.]*\) .*/\1/p')
+  shown=$(line_ms "$(widget_shows)")
+  [ -n "$signal" ] || return 0
+  echo "from the item's $widget_label_signal to the widget's new text: $((shown - $(awk '{printf "%.0f", $1 * 1000}' <<<"$signal"))) ms"
+}
+
+# On a vertical panel (the panel moved to the left edge): the name over the
+# price, the price whole.
+host_check_vertical() {
+  local shown=no x y w h
+  plasma_script "panels()[0].location = 'left'" >/dev/null || { echo "the shell did not move the panel" >&2; return 1; }
+  vertical_shown() { widget_shows | grep -q 'shows ".*: \$3\.42" at .* vertical, name [a-z]*, price whole$'; }
+  wait_for 20 vertical_shown && shown=yes
+  sleep 1
+  host_shoot "$work/screen.png"
+  read -r x y w h <<<"$(widget_field '\2 \3 \4 \5')"
+  convert "$work/screen.png" -crop "$((x + w + 40))x$((h + 80))+0+$((y > 40 ? y - 40 : 0))" +repage -strip "$out/$host-vertical.png"
+  echo "on a vertical panel: the price whole under the name: $shown ($(widget_shows | sed 's/.* at /at /'))"
+  [ "$shown" = yes ]
+}
+
+# A measurement, not a check (--expect idle-cpu, never in the host check):
+# the CPU time of plasmashell and of quillbar over windows of
+# $QUILLBAR_IDLE_SECONDS (120) while the price shows, with the widget, without
+# it (taken off the panel), and with it again, in this one run; with the bus
+# log, the calls to quillbar's connection in each window too.
+cpu_ms() { awk '{printf "%d", ($14 + $15) * 1000 / '"$(getconf CLK_TCK)"'}' "/proc/$1/stat"; }
+host_check_idle_cpu() {
+  local seconds=${QUILLBAR_IDLE_SECONDS:-120} shell_pid window shell0 quillbar0 calls0 owner
+  shell_pid=$(bus_call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID \
+    org.kde.plasmashell | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p')
+  owner=$(bus_call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.GetNameOwner org.example.quillbar |
+    sed -n "s/^('\(.*\)',)$/\1/p")
+  calls() { [ -f "$work/bus.log" ] && grep -ac "^method call .* destination=$owner " "$work/bus.log" || echo -; }
+  for window in with without with; do
+    if [ "$window" = without ]; then
+      plasma_script "panels()[0].widgets('$widget_id').forEach(function (w) { w.remove(); })" >/dev/null
+    elif [ -n "${widget_removed:-}" ]; then
+      plasma_script "panels()[0].addWidget('$widget_id')" >/dev/null
+    fi
+    [ "$window" = with ] || widget_removed=yes
+    sleep 5
+    shell0=$(cpu_ms "$shell_pid") quillbar0=$(cpu_ms "$quillbar_pid") calls0=$(calls)
+    sleep "$seconds"
+    echo "idle CPU over $seconds s $window the widget: plasmashell $(($(cpu_ms "$shell_pid") - shell0)) ms," \
+      "quillbar $(($(cpu_ms "$quillbar_pid") - quillbar0)) ms, calls to quillbar $(($(calls) - calls0))"
+  done
 }

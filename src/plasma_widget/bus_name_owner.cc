@@ -18,7 +18,7 @@ BusNameOwner::BusNameOwner(const QDBusConnection& bus, QObject* parent)
 void BusNameOwner::setName(const QString& name) {
   if (name == name_) return;
   name_ = name;
-  emit nameChanged();
+  Q_EMIT nameChanged();
   if (complete_) follow();
 }
 
@@ -61,7 +61,7 @@ void BusNameOwner::setOwner(const QString& owner) {
   const QString unique = isUniqueName(owner) ? owner : QString();
   if (unique == owner_) return;
   owner_ = unique;
-  emit ownerChanged();
+  Q_EMIT ownerChanged();
 }
 
 }  // namespace quillbar::plasma_widget

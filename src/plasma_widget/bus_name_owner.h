@@ -31,7 +31,7 @@ class BusNameOwner : public QObject, public QQmlParserStatus {
   void classBegin() override {}
   void componentComplete() override;
 
- signals:
+ Q_SIGNALS:
   void nameChanged();
   void ownerChanged();
 

@@ -19,7 +19,7 @@ void BusProperty::setPart(QString& part, const QString& value) {
   reading_ = false;
   readAgain_ = false;
   setValue(QVariant());
-  emit objectChanged();
+  Q_EMIT objectChanged();
   if (complete_) refresh();
 }
 
@@ -67,7 +67,7 @@ void BusProperty::answered(const QDBusMessage& reply) {
 void BusProperty::setValue(const QVariant& value) {
   if (value == value_ && value.isValid() == value_.isValid()) return;
   value_ = value;
-  emit valueChanged();
+  Q_EMIT valueChanged();
 }
 
 }  // namespace quillbar::plasma_widget

@@ -48,7 +48,7 @@ class BusProperty : public QObject, public QQmlParserStatus {
   void classBegin() override {}
   void componentComplete() override;
 
- signals:
+ Q_SIGNALS:
   void objectChanged();
   void valueChanged();
 

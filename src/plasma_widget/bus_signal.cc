@@ -15,7 +15,7 @@ void BusSignal::setPart(QString& part, const QString& value) {
   if (part == value) return;
   unsubscribe();
   part = value;
-  emit subscriptionChanged();
+  Q_EMIT subscriptionChanged();
   if (complete_) subscribe();
 }
 
@@ -40,7 +40,7 @@ void BusSignal::unsubscribe() {
 }
 
 void BusSignal::onMessage(const QDBusMessage& message) {
-  if (auto arguments = signalArguments(message, signature_)) emit received(*arguments);
+  if (auto arguments = signalArguments(message, signature_)) Q_EMIT received(*arguments);
 }
 
 }  // namespace quillbar::plasma_widget

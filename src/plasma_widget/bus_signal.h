@@ -44,11 +44,11 @@ class BusSignal : public QObject, public QQmlParserStatus {
   void classBegin() override {}
   void componentComplete() override;
 
- signals:
+ Q_SIGNALS:
   void subscriptionChanged();
   void received(const QVariantList& arguments);
 
- private slots:
+ private Q_SLOTS:
   void onMessage(const QDBusMessage& message);
 
  private:

@@ -4,8 +4,9 @@
 # from quillbar: GNOME Shell with the AppIndicator extension started fresh
 # many times, since the extension's drop of an item depends on the order of
 # replies at start; KDE Plasma once for the coin, the tooltip and the menu,
-# and once with quillbar's widget in the panel for the label, the watcher's
-# restart and Quit; XFCE's indicator plugin once for the label and the menu;
+# and once with quillbar's widget in the panel for its tooltip without
+# quillbar, the label, the watcher's restart, Quit, a long name and a
+# vertical panel; XFCE's indicator plugin once for the label and the menu;
 # waybar once with the README's custom module, for the price in the bar;
 # LXQt's panel once with the README's custom command section (quillbar
 # --once), and XFCE's Generic Monitor with the README's settings, for the
@@ -20,7 +21,8 @@
 # first: GNOME Shell 48 started fresh N times, each showing "Fetching
 # price..." while the fixture holds its answer back and the price after
 # it, KDE Plasma 6 once for the coin, the tooltip and the menu, and once
-# as a Wayland session (kwin_wayland, plasmashell its client) with
+# with quillbar's widget as on Debian 12 less the watcher's restart, and
+# once as a Wayland session (kwin_wayland, plasmashell its client) with
 # quillbar's widget beside the tray, for the widget's label and menu, the
 # coin, its tooltip and menu, and Quit.
 # Usage: check-hosts.sh [--gnome-starts N] [--quillbar PATH]
@@ -70,8 +72,12 @@ if run plasma plasma icon,tooltip,menu; then
 else
   failed=1
 fi
-if run plasma-widget plasma-widget label,rewatch,menu,quit; then
-  echo "KDE Plasma: quillbar's widget shows the label, again after the watcher's restart, and its Quit ends quillbar"
+# One start of the shell checks the widget's tooltip before quillbar runs,
+# a long name after Quit, and a vertical panel last.
+widget_checks=idle-tooltip,label,menu,quit,long-name,vertical
+widget_checked="quillbar's widget says how to start quillbar while none runs, shows the label, its Quit ends quillbar, a long name leaves the price whole, and so does a vertical panel"
+if run plasma-widget plasma-widget "$widget_checks,rewatch"; then
+  echo "KDE Plasma: $widget_checked; the label comes back after the watcher's restart"
 else
   failed=1
 fi
@@ -135,6 +141,13 @@ debian_13_hosts() {
   [ "$shown" -eq "$debian_13_gnome_starts" ] || status=1
   if run debian-13-plasma plasma icon,tooltip,menu "${root_options[@]}"; then
     echo "KDE Plasma 6: the coin in the tray, the price in its tooltip, the menu on a click"
+  else
+    status=1
+  fi
+  # Plasma 6's widget follows quillbar's bus name, not the watcher's list:
+  # the watcher's restart is not its concern.
+  if run debian-13-plasma-widget plasma-widget "$widget_checks" "${root_options[@]}"; then
+    echo "KDE Plasma 6: $widget_checked"
   else
     status=1
   fi

@@ -43,7 +43,14 @@ expected_files=(
   "$widget/metadata.json"
   "$widget/contents/ui/main.qml"
   "$widget/contents/ui/itemText.js"
+  "$widget/contents/ui/labelParts.js"
 )
+# Plasma 6's widget comes with the QML module it imports, where Qt 6 looks.
+if grep -q '"X-Plasma-API-Minimum-Version": "6' "$tree/$widget/metadata.json" 2>/dev/null; then
+  widget_module=$(cd "$tree" && find usr/lib -path '*/qt6/qml/org/example/quillbar/bus' -type d | head -n 1)
+  expected_files+=("${widget_module:-usr/lib/qt6/qml/org/example/quillbar/bus}/qmldir"
+    "${widget_module:-usr/lib/qt6/qml/org/example/quillbar/bus}/libquillbar_widget_bus.so")
+fi
 
 has_expected_files() {
   local missing=0 file

@@ -51,6 +51,8 @@ MouseArea {
     Plasmoid.preferredRepresentation: Plasmoid.fullRepresentation
     Plasmoid.backgroundHints: PlasmaCore.Types.NoBackground
 
+    readonly property int smallestPointSize: Math.max(1, Math.round(PlasmaCore.Theme.smallestFont.pointSize * 0.75))
+    readonly property int smallestPixelSize: Math.max(1, Math.round(PlasmaCore.Theme.smallestFont.pixelSize * 0.75))
     readonly property real labelWidth: Math.ceil(nameLabel.implicitWidth) + Math.ceil(priceLabel.implicitWidth)
     Layout.minimumWidth: vertical ? -1 : (labelBox.visible ? Math.ceil(priceLabel.implicitWidth) + Math.min(nameLabel.implicitWidth, icon.width) : icon.width) + PlasmaCore.Units.smallSpacing * 2
     Layout.preferredWidth: vertical ? -1 : Math.max(Layout.minimumWidth, labelBox.visible ? Math.min(labelWidth + PlasmaCore.Units.smallSpacing * 2, widestLabel) : 0)
@@ -71,8 +73,9 @@ MouseArea {
         textFormat: Text.PlainText
 
         // In a row along a horizontal panel; in a vertical one the name over
-        // the price, which shrinks to the panel's width as the digital
-        // clock's time does.
+        // the price, each shrunk to the panel's width as the digital clock's
+        // time is, down to three quarters of the theme's smallest font; the
+        // name, cut, says the rest in fewer letters.
         GridLayout {
             id: labelBox
             anchors.fill: parent
@@ -92,8 +95,9 @@ MouseArea {
                 // Another program's text: never read as markup.
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                wrapMode: root.vertical ? Text.Wrap : Text.NoWrap
-                maximumLineCount: root.vertical ? 2 : 1
+                fontSizeMode: root.vertical ? Text.HorizontalFit : Text.FixedSize
+                minimumPointSize: root.smallestPointSize
+                minimumPixelSize: root.smallestPixelSize
                 text: root.shownParts.name
             }
             PlasmaComponents3.Label {
@@ -104,7 +108,8 @@ MouseArea {
                 textFormat: Text.PlainText
                 fontSizeMode: root.vertical ? Text.HorizontalFit : Text.FixedSize
                 elide: Text.ElideRight
-                minimumPixelSize: PlasmaCore.Theme.smallestFont.pixelSize > 0 ? PlasmaCore.Theme.smallestFont.pixelSize * 0.75 : 6
+                minimumPointSize: root.smallestPointSize
+                minimumPixelSize: root.smallestPixelSize
                 visible: root.shownParts.price !== ""
                 text: root.vertical ? root.shownParts.price : LabelParts.separator + root.shownParts.price
             }
@@ -129,13 +134,17 @@ MouseArea {
         defaultLogLevel: LoggingCategory.Warning
     }
     function logShown() {
-        console.debug(shownLog, "shows \"" + shownText + "\" in " + Math.round(width) + "x" + Math.round(height)
+        var at = mapToGlobal(0, 0);
+        console.debug(shownLog, "shows \"" + shownText + "\" at " + Math.round(at.x) + "," + Math.round(at.y)
+                      + " in " + Math.round(width) + "x" + Math.round(height)
                       + (vertical ? " vertical" : " horizontal") + ", name " + (nameLabel.truncated ? "shortened" : "whole")
                       + ", price " + (priceLabel.visible && priceLabel.truncated ? "cut" : "whole"));
     }
     onShownTextChanged: Qt.callLater(logShown)
     onWidthChanged: Qt.callLater(logShown)
     onHeightChanged: Qt.callLater(logShown)
+    onXChanged: Qt.callLater(logShown)
+    onYChanged: Qt.callLater(logShown)
 
     // The engine's ContextMenu operation hands back the item's menu, as its
     // dbusmenu importer built it, once the menu is up to date.

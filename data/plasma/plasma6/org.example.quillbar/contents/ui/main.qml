@@ -94,6 +94,8 @@ PlasmoidItem {
     preferredRepresentation: fullRepresentation
     Plasmoid.backgroundHints: PlasmaCore.Types.NoBackground
 
+    readonly property int smallestPointSize: Math.max(1, Math.round(Kirigami.Theme.smallFont.pointSize * 0.75))
+    readonly property int smallestPixelSize: Math.max(1, Math.round(Kirigami.Theme.smallFont.pixelSize * 0.75))
     readonly property real labelWidth: Math.ceil(nameLabel.implicitWidth) + Math.ceil(priceLabel.implicitWidth)
     Layout.minimumWidth: vertical ? -1 : (labelBox.visible ? Math.ceil(priceLabel.implicitWidth) + Math.min(nameLabel.implicitWidth, icon.width) : icon.width) + Kirigami.Units.smallSpacing * 2
     Layout.preferredWidth: vertical ? -1 : Math.max(Layout.minimumWidth, labelBox.visible ? Math.min(labelWidth + Kirigami.Units.smallSpacing * 2, widestLabel) : 0)
@@ -112,12 +114,16 @@ PlasmoidItem {
 
         MouseArea {
             anchors.fill: parent
+            // Qt 6 hands the hover that shows the tooltip to the area only
+            // through a child that takes hover, as the system tray's items do.
+            hoverEnabled: true
             acceptedButtons: Qt.LeftButton
             onClicked: root.openMenu()
         }
         // In a row along a horizontal panel; in a vertical one the name over
-        // the price, which shrinks to the panel's width as the digital
-        // clock's time does.
+        // the price, each shrunk to the panel's width as the digital clock's
+        // time is, down to three quarters of the theme's smallest font; the
+        // name, cut, says the rest in fewer letters.
         GridLayout {
             id: labelBox
             anchors.fill: parent
@@ -137,8 +143,9 @@ PlasmoidItem {
                 // Another program's text: never read as markup.
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
-                wrapMode: root.vertical ? Text.Wrap : Text.NoWrap
-                maximumLineCount: root.vertical ? 2 : 1
+                fontSizeMode: root.vertical ? Text.HorizontalFit : Text.FixedSize
+                minimumPointSize: root.smallestPointSize
+                minimumPixelSize: root.smallestPixelSize
                 text: root.shownParts.name
             }
             PlasmaComponents3.Label {
@@ -149,7 +156,8 @@ PlasmoidItem {
                 textFormat: Text.PlainText
                 fontSizeMode: root.vertical ? Text.HorizontalFit : Text.FixedSize
                 elide: Text.ElideRight
-                minimumPixelSize: Kirigami.Theme.smallFont.pixelSize > 0 ? Kirigami.Theme.smallFont.pixelSize * 0.75 : 6
+                minimumPointSize: root.smallestPointSize
+                minimumPixelSize: root.smallestPixelSize
                 visible: root.shownParts.price !== ""
                 text: root.vertical ? root.shownParts.price : LabelParts.separator + root.shownParts.price
             }
@@ -174,13 +182,17 @@ PlasmoidItem {
         defaultLogLevel: LoggingCategory.Warning
     }
     function logShown() {
-        console.debug(shownLog, "shows \"" + shownText + "\" in " + Math.round(width) + "x" + Math.round(height)
+        const at = root.mapToGlobal(0, 0);
+        console.debug(shownLog, "shows \"" + shownText + "\" at " + Math.round(at.x) + "," + Math.round(at.y)
+                      + " in " + Math.round(width) + "x" + Math.round(height)
                       + (vertical ? " vertical" : " horizontal") + ", name " + (nameLabel.truncated ? "shortened" : "whole")
                       + ", price " + (priceLabel.visible && priceLabel.truncated ? "cut" : "whole"));
     }
     onShownTextChanged: Qt.callLater(logShown)
     onWidthChanged: Qt.callLater(logShown)
     onHeightChanged: Qt.callLater(logShown)
+    onXChanged: Qt.callLater(logShown)
+    onYChanged: Qt.callLater(logShown)
 
     PlasmaExtras.Menu {
         id: menu
