@@ -10,6 +10,7 @@
 #include <fcntl.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "support/captured_standard_error.h"
@@ -92,13 +93,25 @@ INSTANTIATE_TEST_SUITE_P(EachSignal, HeldSignal,
                                            SignalCase{"SIGHUP", SIGHUP}),
                          DescribedCaseName{});
 
-TEST_F(TerminationSignals, OnesTheParentLeftIgnoredAreNotHeld) {
-  ::signal(SIGHUP, SIG_IGN);
+class IgnoredSignal : public TerminationSignals, public ::testing::WithParamInterface<SignalCase> {};
+
+// One that the parent left ignored (nohup, a shell's background job) stays
+// ignored; the others are still held.
+TEST_P(IgnoredSignal, IsNotHeldAndTheOthersAre) {
+  const int ignored = GetParam().signal;
+  ::signal(ignored, SIG_IGN);
   MainLoopApplication::holdTerminationSignals();
-  EXPECT_FALSE(isBlocked(SIGHUP));
-  EXPECT_TRUE(isBlocked(SIGINT));
-  EXPECT_TRUE(isBlocked(SIGTERM));
+  EXPECT_FALSE(isBlocked(ignored));
+  for (int other : {SIGTERM, SIGINT, SIGHUP}) {
+    if (other != ignored) {
+      EXPECT_TRUE(isBlocked(other)) << strsignal(other);
+    }
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(LeftIgnored, IgnoredSignal,
+                         ::testing::Values(SignalCase{"SIGINT", SIGINT}, SignalCase{"SIGHUP", SIGHUP}),
+                         DescribedCaseName{});
 
 // Out of descriptors, the loop cannot read them: they are let through to
 // their default action, which still ends the process.
