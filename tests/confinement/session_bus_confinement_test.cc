@@ -54,7 +54,7 @@ class SessionBusConfinement : public ::testing::TestWithParam<BusCase> {
     ASSERT_EQ(runInForkedChild([&] {
                 setenv("HOME", folder_.root().c_str(), 1);
                 GDBusConnection* connection = nullptr;
-                return callTheBus(connection);
+                return callBus(connection);
               }),
               "")
         << "an unconfined first connection";
@@ -62,7 +62,7 @@ class SessionBusConfinement : public ::testing::TestWithParam<BusCase> {
 
   // With the bus's address and HOME in the environment, as quillbar has
   // them. extraReadable: for the test's own look at the process's threads.
-  std::string confineForTheBus(const std::vector<std::filesystem::path>& extraReadable = {}) const {
+  std::string confineForBus(const std::vector<std::filesystem::path>& extraReadable = {}) const {
     setenv("HOME", folder_.root().c_str(), 1);  // GDBus finds a tcp: bus's cookies there
     const std::string& address = bus_->address();
     const EnvironmentLookup environment = [&](const char* name) -> const char* {
@@ -73,7 +73,7 @@ class SessionBusConfinement : public ::testing::TestWithParam<BusCase> {
   }
 
   // GetId answered on a new connection to the bus; "" when it was.
-  std::string callTheBus(GDBusConnection*& connection) const {
+  std::string callBus(GDBusConnection*& connection) const {
     GError* error = nullptr;
     connection = g_dbus_connection_new_for_address_sync(
         bus_->address().c_str(),
@@ -102,8 +102,8 @@ class SessionBusConfinement : public ::testing::TestWithParam<BusCase> {
 TEST_P(SessionBusConfinement, TheBusConnectsAfterTheConfinement) {
   EXPECT_EQ(runInForkedChild([&] {
               GDBusConnection* connection = nullptr;
-              const std::string confinement = confineForTheBus();  // before connecting, not in one expression
-              return confinement + callTheBus(connection);
+              const std::string confinement = confineForBus();  // before connecting, not in one expression
+              return confinement + callBus(connection);
             }),
             "");
 }
@@ -114,9 +114,9 @@ TEST_P(SessionBusConfinement, EveryThreadStartedAfterwardsIsConfined) {
   EXPECT_EQ(runInForkedChild([&] {
               std::string failures = expectTrue("one thread at first", processThreads().size() == 1);
               // The confined process may read no /proc but this, to list its threads.
-              failures += confineForTheBus({"/proc/self/task"});
+              failures += confineForBus({"/proc/self/task"});
               GDBusConnection* connection = nullptr;
-              failures += callTheBus(connection);
+              failures += callBus(connection);
               auto ignore = [](gpointer) { return G_SOURCE_REMOVE; };
               g_unix_signal_add(SIGTERM, ignore, nullptr);  // GLib's worker
               const std::filesystem::path forbidden = folder_.root() / "from-the-pool";

@@ -64,7 +64,7 @@ class HostileBusPeer : public EndToEndFixture {
  protected:
   // quillbar showing the price, its memory then, and the id of a row
   // without an action.
-  void startShowingThePrice(const std::string& scenario = "good") {
+  void startShowingPrice(const std::string& scenario = "good") {
     startWith(scenario);
     ASSERT_TRUE(pollWithMainLoop([&] { return panel->label().value_or("").ends_with(kPriceEnd); }, 5s));
     priceLabel = *panel->label();
@@ -120,7 +120,7 @@ struct MistypedSignal {
 
 TEST_F(HostileBusPeer, AWatcherSignalOfTheWrongTypeIsIgnoredAndTheRightOneStillHeard) {
   HostileWatcher watcher(bus->address());
-  ASSERT_NO_FATAL_FAILURE(startShowingThePrice());
+  ASSERT_NO_FATAL_FAILURE(startShowingPrice());
   ASSERT_TRUE(pollWithMainLoop([&] { return watcher.registrations().size() == 1; }, 5s)) << "no registration";
   const std::string entry = watcher.registrations().front();
 
@@ -168,7 +168,7 @@ TEST_F(HostileBusPeer, AWatcherSignalOfTheWrongTypeIsIgnoredAndTheRightOneStillH
 // a watcher that sends thousands gets a read at a time, not thousands.
 TEST_F(HostileBusPeer, AWatcherFloodingInvalidationsGetsOneListReadAtATime) {
   HostileWatcher watcher(bus->address());
-  ASSERT_NO_FATAL_FAILURE(startShowingThePrice());
+  ASSERT_NO_FATAL_FAILURE(startShowingPrice());
   ASSERT_TRUE(pollWithMainLoop([&] { return watcher.registrations().size() == 1; }, 5s)) << "no registration";
   const std::string entry = watcher.registrations().front();
   const gchar* invalidated[] = {names::status_notifier_watcher::kPropertyRegisteredItems, nullptr};
@@ -230,14 +230,14 @@ void HostileBusPeer::floodAndCheck(const FloodCase& flood) {
 
 TEST_P(HostileFlood, QuillbarLivesAnswersPromptlyAndGivesTheMemoryBack) {
   ASSERT_TRUE(bus->startWatcher());
-  ASSERT_NO_FATAL_FAILURE(startShowingThePrice());
+  ASSERT_NO_FATAL_FAILURE(startShowingPrice());
   floodAndCheck(GetParam());
 }
 
 // Each reply carries the name three times (Title, ToolTip, label).
 TEST_F(HostileBusPeer, GetAllWhileTheNameIsHalfAMebibyteLeavesNothingBehind) {
   ASSERT_TRUE(bus->startWatcher());
-  ASSERT_NO_FATAL_FAILURE(startShowingThePrice("huge-name"));
+  ASSERT_NO_FATAL_FAILURE(startShowingPrice("huge-name"));
   floodAndCheck({"1,000 GetAll of the item with a name of 500 KB", 1, 1'000, names::status_notifier_item::kObjectPath,
                  names::freedesktop::kPropertiesInterface, names::freedesktop::kMethodGetAll,
                  [](int) { return g_variant_new("(s)", names::status_notifier_item::kInterface); }});
@@ -290,7 +290,7 @@ class StopDuringFlood : public HostileBusPeer, public ::testing::WithParamInterf
 // the process ends within a second.
 TEST_P(StopDuringFlood, EndsWithinASecond) {
   ASSERT_TRUE(bus->startWatcher());
-  ASSERT_NO_FATAL_FAILURE(startShowingThePrice());
+  ASSERT_NO_FATAL_FAILURE(startShowingPrice());
   std::optional<int> quitRow = panel->rowId("Quit");
   ASSERT_TRUE(quitRow.has_value());
   auto peer = floodWith(10);

@@ -49,7 +49,7 @@ class Once : public EndToEndFixture {
     return true;
   }
 
-  std::vector<std::string> connectionsToTheBus() {
+  std::vector<std::string> busConnections() {
     if (!connections_) return {};
     runMainLoopFor(100ms);
     return connections_->names();
@@ -108,7 +108,7 @@ TEST_P(OnceAnswer, PrintsThePriceOrWhyNotAndEndsWithItsStatus) {
   if (fixture) {
     EXPECT_EQ(tickerRequestCount(), 1U);
   }
-  EXPECT_THAT(connectionsToTheBus(), IsEmpty());
+  EXPECT_THAT(busConnections(), IsEmpty());
   std::printf("ended after %lld ms\n", elapsedMilliseconds());
 }
 
@@ -204,7 +204,7 @@ TEST_P(OnceStalled, GivesUpAtTheTimeOutWithStatusOne) {
       EXPECT_EQ(tickerRequestCount(), 1U);
       break;
   }
-  EXPECT_THAT(connectionsToTheBus(), IsEmpty());
+  EXPECT_THAT(busConnections(), IsEmpty());
   std::printf("ended after %lld ms\n", elapsedMilliseconds());
 }
 

@@ -179,11 +179,11 @@ TEST_F(OneItem, TextBarsRunBesideTheItemAndBesideEachOther) {
   std::vector<std::unique_ptr<ChildProcess>> bars;
   bars.push_back(launch({executable, "--bar=plain"}));
   bars.push_back(launch({executable, "--bar=waybar"}));
-  auto showsThePrice = [](const ChildProcess& bar) {
+  auto showsPrice = [](const ChildProcess& bar) {
     return std::any_of(bar.outputTexts().begin(), bar.outputTexts().end(),
                        [](const std::string& line) { return line.find(kLabel) != std::string::npos; });
   };
-  EXPECT_TRUE(pollWithMainLoop([&] { return showsThePrice(*bars[0]) && showsThePrice(*bars[1]); }, 5s))
+  EXPECT_TRUE(pollWithMainLoop([&] { return showsPrice(*bars[0]) && showsPrice(*bars[1]); }, 5s))
       << ::testing::PrintToString(bars[0]->outputTexts()) << ::testing::PrintToString(bars[1]->outputTexts());
   for (const auto& bar : bars) {
     EXPECT_FALSE(bar->exitStatus().has_value());

@@ -34,7 +34,7 @@ bool isLoaderTrace(const std::string& line) {
   return colon != std::string::npos && line.find_first_not_of(" 0123456789") == colon;
 }
 
-std::vector<std::string> complaintsBesideTheTrace(const ChildProcess& process) {
+std::vector<std::string> complaintsBesideTrace(const ChildProcess& process) {
   std::vector<std::string> lines = complaints(process);
   std::erase_if(lines, isLoaderTrace);
   return lines;
@@ -44,7 +44,7 @@ std::vector<std::string> complaintsBesideTheTrace(const ChildProcess& process) {
 // on a signal: the kernel's default ends it. The loader's trace says when
 // it starts calling the libraries' constructors, which comes after the
 // first code of quillbar's own.
-bool waitForTheFirstConstructor(const ChildProcess& process) {
+bool waitForFirstConstructor(const ChildProcess& process) {
   return runMainLoopUntil(
       [&] {
         return std::any_of(process.errorTexts().begin(), process.errorTexts().end(), [](const std::string& line) {
@@ -104,12 +104,12 @@ TEST_P(TerminationSignal, EndsQuillbarWithStatusZeroAndItsItemOffThePanel) {
   for (std::chrono::microseconds delay : {0us, 0us, 0us, 100us, 300us, 1000us, 3000us, 10000us}) {
     SCOPED_TRACE("sent " + std::to_string(delay.count()) + " us after the first constructor call");
     std::unique_ptr<ChildProcess> process = launch({"env", kLoaderTraceVariable, executable});
-    ASSERT_TRUE(waitForTheFirstConstructor(*process)) << "no constructor call in the loader's trace";
+    ASSERT_TRUE(waitForFirstConstructor(*process)) << "no constructor call in the loader's trace";
     std::this_thread::sleep_for(delay);
     process->sendSignal(signal);
     ASSERT_TRUE(process->waitForExit(2s)) << "the process did not end";
     EXPECT_EQ(process->exitStatus(), 0);
-    EXPECT_THAT(complaintsBesideTheTrace(*process), IsEmpty());
+    EXPECT_THAT(complaintsBesideTrace(*process), IsEmpty());
     EXPECT_TRUE(watcherListsNone()) << "the watcher still lists it";
   }
 }
@@ -140,26 +140,26 @@ TEST_P(OnceSignal, EndsWithStatus128PlusTheSignalAndNoLine) {
   fixture->setScenario("hold");
   std::vector<std::string> argv{"env", kLoaderTraceVariable, executable, "--once"};
   argv.insert(argv.end(), GetParam().options.begin(), GetParam().options.end());
-  const auto endsAsShellsReportIt = [&](ChildProcess& process) {
+  const auto expectEndBySignal = [&](ChildProcess& process) {
     process.sendSignal(signal);
     ASSERT_TRUE(process.waitForExit(2s)) << "the process did not end";
     runMainLoopFor(200ms);  // the last lines on the way through the pipes
     EXPECT_EQ(process.exitStatus(), 128 + signal);
     EXPECT_THAT(process.outputTexts(), IsEmpty());
-    EXPECT_THAT(complaintsBesideTheTrace(process), IsEmpty());
+    EXPECT_THAT(complaintsBesideTrace(process), IsEmpty());
   };
   if (GetParam().moment == Moment::WhileItWaits) {
     quillbar = launch(argv);
     ASSERT_TRUE(requestsReach(1, 3s)) << "the request never reached the fixture";
-    endsAsShellsReportIt(*quillbar);
+    expectEndBySignal(*quillbar);
     return;
   }
   for (std::chrono::microseconds delay : {0us, 300us, 1000us, 3000us, 10000us}) {
     SCOPED_TRACE("sent " + std::to_string(delay.count()) + " us after the first constructor call");
     std::unique_ptr<ChildProcess> process = launch(argv);
-    ASSERT_TRUE(waitForTheFirstConstructor(*process)) << "no constructor call in the loader's trace";
+    ASSERT_TRUE(waitForFirstConstructor(*process)) << "no constructor call in the loader's trace";
     std::this_thread::sleep_for(delay);
-    endsAsShellsReportIt(*process);
+    expectEndBySignal(*process);
   }
 }
 

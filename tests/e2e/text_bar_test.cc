@@ -55,8 +55,9 @@ class TextBar : public EndToEndFixture {
     return pollWithMainLoop([&] { return quillbar->outputTexts().size() >= count; }, 5s);
   }
 
-  // Nothing joined the bus since startBar(): quillbar never connected.
-  std::vector<std::string> connectionsToTheBus() {
+  // The connections that joined the bus since startBar(): none when
+  // quillbar never connected.
+  std::vector<std::string> busConnections() {
     runMainLoopFor(100ms);
     return connections_->names();
   }
@@ -98,7 +99,7 @@ TEST_P(BarRoad, WritesTheBarLinesOnStandardOutputAndTheFailureLinesOnStandardErr
   runMainLoopFor(300ms);
   EXPECT_EQ(quillbar->outputTexts(), bar.output);
   EXPECT_EQ(firstLines(complaints(*quillbar), 4), bar.errors);
-  EXPECT_THAT(connectionsToTheBus(), IsEmpty());
+  EXPECT_THAT(busConnections(), IsEmpty());
   EXPECT_FALSE(quillbar->exitStatus().has_value()) << "quillbar ended";
 }
 

@@ -41,10 +41,10 @@ struct LayoutCase {
 void PrintTo(const LayoutCase& layout, std::ostream* out) { *out << layout.name; }
 
 // What the other CA signs is never served: a store that reads it trusts nothing here.
-const std::vector<Entry> kSystemTrustingAnotherCa = {{Entry::OtherCa, "/etc/ssl/certs/ca-certificates.crt", {}}};
+const std::vector<Entry> kSystemStoreOfOtherCa = {{Entry::OtherCa, "/etc/ssl/certs/ca-certificates.crt", {}}};
 
-std::vector<Entry> withSystemTrustingAnotherCa(std::vector<Entry> entries) {
-  entries.insert(entries.end(), kSystemTrustingAnotherCa.begin(), kSystemTrustingAnotherCa.end());
+std::vector<Entry> withSystemStoreOfOtherCa(std::vector<Entry> entries) {
+  entries.insert(entries.end(), kSystemStoreOfOtherCa.begin(), kSystemStoreOfOtherCa.end());
   return entries;
 }
 
@@ -91,13 +91,13 @@ const LayoutCase kLayoutCases[] = {
      {},
      true},
     {"SslCertFileOverTheSystemStore",
-     withSystemTrustingAnotherCa({{Entry::TestCa, "/var/lib/quillbar-test/ca.pem", {}},
-                                  {Entry::Link, "/etc/quillbar-test/bundle.pem", "/var/lib/quillbar-test/ca.pem"}}),
+     withSystemStoreOfOtherCa({{Entry::TestCa, "/var/lib/quillbar-test/ca.pem", {}},
+                               {Entry::Link, "/etc/quillbar-test/bundle.pem", "/var/lib/quillbar-test/ca.pem"}}),
      {"SSL_CERT_FILE=/etc/quillbar-test/bundle.pem"},
      true},
     {"SslCertDirOverTheSystemStore",
-     withSystemTrustingAnotherCa({{Entry::TestCa, "/var/lib/quillbar-test/ca.pem", {}},
-                                  {Entry::Link, "/etc/quillbar-test/certs/{hash}", "/var/lib/quillbar-test/ca.pem"}}),
+     withSystemStoreOfOtherCa({{Entry::TestCa, "/var/lib/quillbar-test/ca.pem", {}},
+                               {Entry::Link, "/etc/quillbar-test/certs/{hash}", "/var/lib/quillbar-test/ca.pem"}}),
      {"SSL_CERT_DIR=/etc/quillbar-test/certs"},
      true},
     {"NoStoreAtAll", {}, {}, false},
@@ -138,7 +138,7 @@ class TrustStoreLayouts : public EndToEndFixture, public ::testing::WithParamInt
     std::ofstream("/etc/hosts") << "127.0.0.1 localhost " << build_config::kApiHost << "\n::1 localhost\n";
   }
 
-  void startWithTheLayout() {
+  void startWithLayout() {
     ASSERT_NO_FATAL_FAILURE(layOut());
     startFixture("good");
     // A desktop with a panel: quillbar then says nothing of waiting for one.
@@ -152,7 +152,7 @@ class TrustStoreLayouts : public EndToEndFixture, public ::testing::WithParamInt
 };
 
 TEST_P(TrustStoreLayouts, AreReadThroughTheirLinks) {
-  ASSERT_NO_FATAL_FAILURE(startWithTheLayout());
+  ASSERT_NO_FATAL_FAILURE(startWithLayout());
   if (GetParam().trusted) {
     EXPECT_TRUE(labelBecomes("Quillar: $3.42")) << panel->label().value_or("(no label)");
     EXPECT_THAT(quillbar->outputTexts(), IsEmpty());
@@ -190,7 +190,7 @@ class ATrustStoreReplaced : public TrustStoreLayouts {};
 
 TEST_P(ATrustStoreReplaced, IsReadAgainAtTheNextFetch) {
   executable = QUILLBAR_FAST_SCHEDULE_EXECUTABLE;  // a fetch every 7 s
-  ASSERT_NO_FATAL_FAILURE(startWithTheLayout());
+  ASSERT_NO_FATAL_FAILURE(startWithLayout());
   ASSERT_TRUE(labelBecomes("Quillar: $3.42")) << panel->label().value_or("(no label)");
   for (const Entry& entry : GetParam().entries) replaceByRename(entry);
   fixture->setScenario("good-2");

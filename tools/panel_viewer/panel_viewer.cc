@@ -144,7 +144,8 @@ std::vector<std::string> rowsOfLayout(GVariant* layout) {
 
 void printState(Viewer& viewer, ItemState state) {
   if (viewer.item.printed == state) return;
-  // One write, so that a reader of the output never sees half a state.
+  // Flushed whole at once: a reader is never left waiting with half a
+  // state.
   std::string text = "label: " + state.label + "\nmenu:\n";
   for (const std::string& row : state.rows) text += "  " + row + "\n";
   std::fwrite(text.data(), 1, text.size(), stdout);
