@@ -114,6 +114,20 @@ else
   failed=1
 fi
 
+# session_left ROOT: the processes in ROOT that a host's session started
+# (they carry its mark: mark_session in scripts/hosts/common.sh) and that
+# outlived the host, "PID COMMAND" each.
+session_left() {
+  local root process
+  root=$(realpath "$1")
+  for process in /proc/[0-9]*; do
+    [ "$(readlink "$process/root" 2>/dev/null)" = "$root" ] || continue
+    grep -qz '^QUILLBAR_HOST_SESSION=' "$process/environ" 2>/dev/null &&
+      echo "${process#/proc/} $(tr '\0' ' ' <"$process/cmdline" 2>/dev/null)"
+  done
+  return 0
+}
+
 # Debian 13's hosts, in the root that the Debian 13 stage built quillbar in.
 debian_13_hosts() {
   local root=$1 waited=0
@@ -133,7 +147,7 @@ debian_13_hosts() {
     return 1
   fi
   echo "Debian 13: the hosts installed in $((SECONDS - started)) s (after $waited s waiting for the root)"
-  local root_options=(--root "$root") shown=0 start status=0
+  local root_options=(--root "$root") shown=0 start status=0 left
   for ((start = 1; start <= debian_13_gnome_starts; start++)); do
     run "debian-13-gnome-$start" gnome waiting,label "${root_options[@]}" && shown=$((shown + 1))
   done
@@ -157,6 +171,12 @@ debian_13_hosts() {
     echo "KDE Plasma 6 on Wayland: the widget's label and its menu, the coin in the tray, its tooltip and" \
       "menu, and Quit, in $((SECONDS - started)) s"
   else
+    status=1
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "KDE Plasma 6 on Wayland: not root, so what its session left running is not checked"
+  elif left=$(session_left "$root") && [ -n "$left" ]; then
+    echo "KDE Plasma 6 on Wayland: its session's processes outlived it: $(paste -sd ";" <<<"$left")"
     status=1
   fi
   return "$status"
