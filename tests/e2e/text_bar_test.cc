@@ -154,5 +154,18 @@ INSTANTIATE_TEST_SUITE_P(Ways, BarEnds,
                                            EndCase{"the bar closing its end", BarEnd::OutputClosed}),
                          DescribedCaseName{});
 
+// Any other failure to write is no bar closing its end: quillbar says why
+// and ends with status 1, for the bar or the session log to see.
+TEST_F(TextBar, ALineThatCannotBeWrittenEndsWithStatusOneAndSaysWhy) {
+  startFixture("good");
+  // A shell points quillbar's standard output at a device that is always full.
+  executable = "/bin/sh";
+  startQuillbar("", {"-c", "exec \"$0\" --bar=plain >/dev/full", QUILLBAR_EXECUTABLE});
+  ASSERT_TRUE(quillbar->waitForExit(5s)) << "quillbar went on without its output";
+  EXPECT_EQ(quillbar->exitStatus(), 1);
+  EXPECT_EQ(complaints(*quillbar),
+            std::vector<std::string>{"quillbar: cannot write the bar's line: No space left on device"});
+}
+
 }  // namespace
 }  // namespace quillbar::testing
