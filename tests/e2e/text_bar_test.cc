@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
     DescribedCaseName{});
 
 // How the bar's side ends quillbar.
-enum class BarEnd { Sigterm, Sigint, OutputClosed };
+enum class BarEnd { Sigterm, Sigint, Sighup, OutputClosed };
 
 struct EndCase {
   const char* description;
@@ -140,6 +140,9 @@ TEST_P(BarEnds, TheProcessWithStatusZeroAndNoWord) {
     case BarEnd::Sigint:
       quillbar->sendSignal(SIGINT);
       break;
+    case BarEnd::Sighup:
+      quillbar->sendSignal(SIGHUP);
+      break;
     case BarEnd::OutputClosed:
       quillbar->closeOutput();
       break;
@@ -151,6 +154,7 @@ TEST_P(BarEnds, TheProcessWithStatusZeroAndNoWord) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, BarEnds,
                          ::testing::Values(EndCase{"SIGTERM", BarEnd::Sigterm}, EndCase{"SIGINT", BarEnd::Sigint},
+                                           EndCase{"SIGHUP", BarEnd::Sighup},
                                            EndCase{"the bar closing its end", BarEnd::OutputClosed}),
                          DescribedCaseName{});
 
