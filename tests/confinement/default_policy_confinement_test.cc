@@ -91,6 +91,9 @@ TEST_F(DefaultPolicyConfinement, ReadsWhatTheProgramNeedsAndNothingElse) {
       {"/usr/lib/ssl/openssl.cnf", true},  // a link to the one in /etc
       {"/etc/localtime", true},
       {"/usr/share/zoneinfo/UTC", true},
+      // Directories granted whole open as directories, for listing.
+      {"/usr/share/zoneinfo", true},
+      {"/etc/ssl/certs", true},
       {icon_, true},
       {data_.root() / "secret", false},
       {"/etc/ssl/private", false},  // a directory: beneath /etc only files can be read
