@@ -20,7 +20,7 @@ gboolean trimHeap(gpointer) {
 // buffers, the body, what its completion made and dropped), which glibc
 // keeps; they go back to the system once the completion is done, a fetch
 // being minutes away from the next.
-void trimHeapOnceIdle(GMainContext* context) {
+void scheduleHeapTrim(GMainContext* context) {
   GSource* trim = g_idle_source_new();
   g_source_set_priority(trim, G_PRIORITY_LOW);
   g_source_set_callback(trim, &trimHeap, nullptr, nullptr);
@@ -79,7 +79,7 @@ gboolean CurlHttpClient::onDeliveryDue(gpointer self) {
   // request makes a new one.
   if (client.inFlight_.empty()) {
     client.multi_.reset();
-    trimHeapOnceIdle(client.context_.get());
+    scheduleHeapTrim(client.context_.get());
   }
   // Last, and nothing of the client is touched after it: the completion may
   // destroy the client or start requests.

@@ -56,7 +56,7 @@ bool CurlTransfer::configure(const std::string& url, const CurlHttpClientOptions
       curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L),
       // The next request is minutes away, and the server has closed the
       // connection by then: kept, it would only hold its TLS state and
-      // buffers (a few hundred KiB) until then.
+      // buffers until then.
       curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L),
       // A resolver thread still waiting for DNS ends with the process: Quit would otherwise wait for it.
       curl_easy_setopt(handle, CURLOPT_QUICK_EXIT, 1L),
