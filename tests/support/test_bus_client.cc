@@ -53,7 +53,8 @@ TestBusClient::Reply TestBusClient::call(const std::string& busName, const std::
   g_dbus_connection_call(connection_.get(), busName.c_str(), objectPath.c_str(), interfaceName.c_str(), method.c_str(),
                          parameters, nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, static_cast<gint>(timeout.count()),
                          nullptr, finished, pending);
-  // GDBus's own time-out equals ours, so the callback always comes.
+  // GDBus ends the call at the same time-out: its callback comes within
+  // this longer wait.
   runMainLoopUntil([&] { return pending->reply.has_value(); }, timeout + std::chrono::seconds(1));
   if (!pending->reply) return Reply{nullptr, "timed out", method};  // the late callback still has pending
   Reply reply = std::move(*pending->reply);
