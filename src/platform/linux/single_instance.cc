@@ -84,7 +84,7 @@ void SingleInstance::onRequestNameReply(GObject* connection, GAsyncResult* resul
   VariantPointer reply = finishCall(connection, result, error);
   if (isCancelled(error)) return;
   auto* instance = static_cast<SingleInstance*>(self);
-  if (!reply) return instance->cannotTell(error->message);
+  if (!reply) return instance->proceedAsOwner(error->message);
   guint32 answer = 0;
   g_variant_get(reply.get(), "(u)", &answer);
   instance->answered(answer);
@@ -100,7 +100,7 @@ void SingleInstance::answered(guint32 reply) {
       readOwner();
       return;
     default:
-      cannotTell("the bus answered " + std::to_string(reply));
+      proceedAsOwner("the bus answered " + std::to_string(reply));
   }
 }
 
@@ -116,7 +116,7 @@ void SingleInstance::onOwnerReply(GObject* connection, GAsyncResult* result, gpo
   auto* instance = static_cast<SingleInstance*>(self);
   // While this start is in line the name has an owner: no answer is the
   // bus's failure.
-  if (!reply) return instance->cannotTell(error->message);
+  if (!reply) return instance->proceedAsOwner(error->message);
   const gchar* owner = nullptr;
   g_variant_get(reply.get(), "(&s)", &owner);
   instance->ownerRead(owner);
@@ -200,7 +200,7 @@ void SingleInstance::onOwnerProcessReply(GObject* connection, GAsyncResult* resu
                               ") and shows no quillbar item: " + instance->finding_);
 }
 
-void SingleInstance::cannotTell(const std::string& why) {
+void SingleInstance::proceedAsOwner(const std::string& why) {
   reportProblem("cannot tell whether another quillbar item is on the session bus: " + why);
   owned_();
 }

@@ -64,7 +64,7 @@ class SingleInstance {
   void checkItem();
   void itemChecked(GVariant* reply, const GError* error);
   void refuse(const std::string& ownerProcess);
-  void cannotTell(const std::string& why);
+  void proceedAsOwner(const std::string& why);
   void callBus(const char* method, GVariant* arguments, const char* replyType, GAsyncReadyCallback done);
 
   GDBusConnection* connection_;
