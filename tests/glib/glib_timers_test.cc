@@ -62,5 +62,16 @@ TEST(GlibTimers, CountTimeAsleepAndCloseTheirClocksWhenGone) {
   EXPECT_EQ(timerClocks().size(), allBefore);
 }
 
+TEST(GlibTimers, RunTheActionOnceForIntervalsTheLoopMissed) {
+  GlibTimers timers;
+  int fired = 0;
+  timers.scheduleRepeating(0.01, [&fired] { ++fired; });
+  // Ten intervals pass with the loop held, as over a suspend: the timer's
+  // clock counts them all.
+  g_usleep(100'000);
+  ASSERT_TRUE(g_main_context_iteration(nullptr, FALSE));
+  EXPECT_EQ(fired, 1);
+}
+
 }  // namespace
 }  // namespace quillbar::platform::linux_desktop
