@@ -14,6 +14,8 @@
 #include "e2e/support/bus_flood.h"
 #include "e2e/support/end_to_end_fixture.h"
 #include "e2e/support/hostile_watcher.h"
+#include "e2e/support/silent_bus_peer.h"
+#include "platform/linux/caller_budget.h"
 #include "platform/linux/panel/dbus_names.h"
 #include "support/address_sanitizer.h"
 #include "support/case_name.h"
@@ -24,6 +26,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using platform::linux_desktop::adoptVariant;
+using platform::linux_desktop::CallerBudget;
+using platform::linux_desktop::ObjectPointer;
 using platform::linux_desktop::VariantPointer;
 using ::testing::IsEmpty;
 namespace names = platform::linux_desktop::dbus_names;
@@ -234,13 +238,234 @@ TEST_P(HostileFlood, QuillbarLivesAnswersPromptlyAndGivesTheMemoryBack) {
   floodAndCheck(GetParam());
 }
 
-// Each reply carries the name three times (Title, ToolTip, label).
-TEST_F(HostileBusPeer, GetAllWhileTheNameIsHalfAMebibyteLeavesNothingBehind) {
+// quillbar's largest reply: GetAll of the item once the service has sent
+// a name far longer than quillbar shows, which carries the longest name it
+// shows three times (Title, ToolTip, label) beside the coin's pixmaps.
+TEST_F(HostileBusPeer, GetAllWithTheLongestNameLeavesNothingBehind) {
   ASSERT_TRUE(bus->startWatcher());
   ASSERT_NO_FATAL_FAILURE(startShowingPrice("huge-name"));
-  floodAndCheck({"1,000 GetAll of the item with a name of 500 KB", 1, 1'000, names::status_notifier_item::kObjectPath,
+  ObjectPointer<GDBusConnection> reader = bus->connect();
+  VariantPointer reply = adoptVariant(
+      g_dbus_connection_call_sync(reader.get(), panel->itemBusName().c_str(), names::status_notifier_item::kObjectPath,
+                                  names::freedesktop::kPropertiesInterface, names::freedesktop::kMethodGetAll,
+                                  g_variant_new("(s)", names::status_notifier_item::kInterface), nullptr,
+                                  G_DBUS_CALL_FLAGS_NONE, 5'000, nullptr, nullptr));
+  ASSERT_TRUE(reply);
+  const gsize replyBytes = g_variant_get_size(reply.get());
+  // Far above the menu's replies and the budget's count of them.
+  EXPECT_GE(replyBytes, 10'000u);
+  std::printf("GetAll of the item with the longest name: %zu bytes\n", replyBytes);
+  floodAndCheck({"20,000 GetAll of the item with the longest name", 1, 20'000, names::status_notifier_item::kObjectPath,
                  names::freedesktop::kPropertiesInterface, names::freedesktop::kMethodGetAll,
                  [](int) { return g_variant_new("(s)", names::status_notifier_item::kInterface); }});
+}
+
+// ---- Large messages no handler of quillbar's sees ----
+
+struct UnhandledMessage {
+  const char* description;
+  GDBusMessageType type;
+  GVariant* (*body)();
+};
+
+class UnhandledLargeMessage : public HostileBusPeer, public ::testing::WithParamInterface<UnhandledMessage> {};
+
+GVariant* millionStrings() {
+  return g_variant_new("(ii@as)", 0, -1, repeated(g_variant_new_string("label"), 1'000'000));
+}
+
+// GDBus answers the call itself, or drops the signal nobody listens to,
+// without a handler of quillbar's ever running: the memory of its values
+// goes back all the same, with no call of quillbar's own methods to prompt
+// it.
+TEST_P(UnhandledLargeMessage, IsGivenBackWithoutAnotherCall) {
+  ASSERT_TRUE(bus->startWatcher());
+  ASSERT_NO_FATAL_FAILURE(startShowingPrice());
+  ObjectPointer<GDBusConnection> sender = bus->connect();
+  // Long enough after the last call quillbar handled that nothing of it is
+  // left to prompt a trim.
+  const Clock::time_point lastHandled = Clock::now();
+  pollWithMainLoop([&] { return Clock::now() - lastHandled >= 3s; }, 5s);
+  const UnhandledMessage& sent = GetParam();
+  ObjectPointer<GDBusMessage> message(
+      sent.type == G_DBUS_MESSAGE_TYPE_SIGNAL
+          ? g_dbus_message_new_signal("/no/such/object", "org.example.Nobody", "Noise")
+          : g_dbus_message_new_method_call(panel->itemBusName().c_str(), "/no/such/object", names::dbusmenu::kInterface,
+                                           names::dbusmenu::kMethodGetLayout));
+  g_dbus_message_set_destination(message.get(), panel->itemBusName().c_str());
+  g_dbus_message_set_body(message.get(), sent.body());
+  g_dbus_message_set_flags(message.get(), G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
+  ASSERT_TRUE(
+      g_dbus_connection_send_message(sender.get(), message.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr));
+  // A Ping, which GDBus answers itself, comes back once the message is read.
+  VariantPointer pong = adoptVariant(g_dbus_connection_call_sync(sender.get(), panel->itemBusName().c_str(), "/",
+                                                                 "org.freedesktop.DBus.Peer", "Ping", nullptr, nullptr,
+                                                                 G_DBUS_CALL_FLAGS_NONE, 60'000, nullptr, nullptr));
+  ASSERT_TRUE(pong) << "quillbar did not read the message";
+  const ProcessMemory after = kMemoryIsGivenBack ? memoryOnceSettled(settled.residentKib + kMemoryAfterFloodKib)
+                                                 : processMemory(quillbar->pid());
+
+  ASSERT_FALSE(quillbar->exitStatus().has_value()) << "quillbar ended with status " << *quillbar->exitStatus();
+  if (kMemoryIsGivenBack) {
+    EXPECT_LE(after.residentKib, settled.residentKib + kMemoryAfterFloodKib);
+  }
+  EXPECT_EQ(panel->label(), priceLabel);
+  EXPECT_THAT(complaints(*quillbar), IsEmpty());
+  std::printf("%s: RSS %ld KiB before, %ld KiB after, peak %ld KiB\n", sent.description, settled.residentKib,
+              after.residentKib, after.peakResidentKib);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, UnhandledLargeMessage,
+    ::testing::Values(UnhandledMessage{"a call of a million strings to an object quillbar does not have",
+                                       G_DBUS_MESSAGE_TYPE_METHOD_CALL, millionStrings},
+                      UnhandledMessage{"a call of 200,000 events to an object quillbar does not have",
+                                       G_DBUS_MESSAGE_TYPE_METHOD_CALL,
+                                       [] {
+                                         GVariant* click =
+                                             g_variant_new("(isvu)", 1, "clicked", g_variant_new_int32(0), 0u);
+                                         return g_variant_new("(@a(isvu))", repeated(click, 200'000));
+                                       }},
+                      UnhandledMessage{"a signal of a million strings nobody listens to", G_DBUS_MESSAGE_TYPE_SIGNAL,
+                                       millionStrings}),
+    DescribedCaseName{});
+
+// ---- The budget of each caller ----
+
+// Calls of one connection, each answered or timed out, as they come back.
+class CountedCalls {
+ public:
+  explicit CountedCalls(GDBusConnection* connection) : connection_(connection) {}
+
+  void call(const std::string& destination, const char* path, const char* interface, const char* method,
+            GVariant* parameters, std::chrono::milliseconds timeout) {
+    ++sent_;
+    g_dbus_connection_call(connection_, destination.c_str(), path, interface, method, parameters, nullptr,
+                           G_DBUS_CALL_FLAGS_NONE, static_cast<int>(timeout.count()), nullptr, &CountedCalls::onDone,
+                           this);
+  }
+  bool allBack() const { return answered + timedOut + failed == sent_; }
+
+  int answered = 0;
+  int timedOut = 0;
+  int failed = 0;
+
+ private:
+  static void onDone(GObject* connection, GAsyncResult* result, gpointer calls) {
+    auto* self = static_cast<CountedCalls*>(calls);
+    GError* error = nullptr;
+    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error);
+    if (reply != nullptr) {
+      g_variant_unref(reply);
+      ++self->answered;
+    } else {
+      ++(g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ? self->timedOut : self->failed);
+      g_error_free(error);
+    }
+  }
+
+  GDBusConnection* connection_;
+  int sent_ = 0;
+};
+
+// The main loop is held by one slow call (200,000 events) while the same
+// caller's next thousand come in: quillbar takes no more of them than the
+// budget allows, lets the rest time out, answers another caller meanwhile,
+// and answers the first again once its calls are done.
+TEST_F(HostileBusPeer, ACallerPastItsBudgetIsLeftUnansweredAndOthersAreNot) {
+  ASSERT_TRUE(bus->startWatcher());
+  ASSERT_NO_FATAL_FAILURE(startShowingPrice());
+  ObjectPointer<GDBusConnection> caller = bus->connect();
+  CountedCalls slow(caller.get());
+  CountedCalls quick(caller.get());
+  GVariant* click = g_variant_new("(isvu)", rowId, "clicked", g_variant_new_int32(0), 0u);
+  slow.call(panel->itemBusName(), names::dbusmenu::kObjectPath, names::dbusmenu::kInterface,
+            names::dbusmenu::kMethodEventGroup, g_variant_new("(@a(isvu))", repeated(click, 200'000)), 30s);
+  constexpr int kQuickCalls = 1'000;
+  for (int call = 0; call < kQuickCalls; ++call) {
+    quick.call(panel->itemBusName(), names::status_notifier_item::kObjectPath, names::freedesktop::kPropertiesInterface,
+               names::freedesktop::kMethodGetAll, g_variant_new("(s)", names::status_notifier_item::kInterface), 5s);
+  }
+  EXPECT_TRUE(timedLabelRead().has_value()) << "another caller was not answered";
+  ASSERT_TRUE(pollWithMainLoop([&] { return slow.allBack() && quick.allBack(); }, 30s));
+
+  EXPECT_EQ(slow.answered, 1);
+  EXPECT_GE(quick.answered, 1);
+  EXPECT_LE(quick.answered, static_cast<int>(CallerBudget::kCallsPerCaller));
+  EXPECT_EQ(quick.timedOut, kQuickCalls - quick.answered);
+  EXPECT_EQ(quick.failed, 0);
+  CountedCalls again(caller.get());
+  again.call(panel->itemBusName(), names::status_notifier_item::kObjectPath, names::freedesktop::kPropertiesInterface,
+             names::freedesktop::kMethodGetAll, g_variant_new("(s)", names::status_notifier_item::kInterface), 5s);
+  ASSERT_TRUE(pollWithMainLoop([&] { return again.allBack(); }, 10s));
+  EXPECT_EQ(again.answered, 1) << "the caller's budget was not given back";
+  EXPECT_THAT(complaints(*quillbar), IsEmpty());
+  std::printf("1,000 GetAll behind a slow call: %d answered, %d timed out\n", quick.answered, quick.timedOut);
+}
+
+// Every reply to a caller that never reads waits in the bus daemon, not in
+// quillbar: quillbar's memory stays as it was, and others are answered.
+TEST_F(HostileBusPeer, ACallerThatNeverReadsLeavesQuillbarAsItWas) {
+  ASSERT_TRUE(bus->startWatcher());
+  ASSERT_NO_FATAL_FAILURE(startShowingPrice("huge-name"));
+  SilentBusPeer silent(bus->address());
+  // About 240 MB of replies, quillbar's largest.
+  silent.send(panel->itemBusName(), names::status_notifier_item::kObjectPath, names::freedesktop::kPropertiesInterface,
+              names::freedesktop::kMethodGetAll, g_variant_new("(s)", names::status_notifier_item::kInterface), 20'000);
+  // Sent after the bus has read the flood, so answered after it.
+  std::optional<long long> answeredMs = timedLabelRead();
+  const ProcessMemory after = kMemoryIsGivenBack ? memoryOnceSettled(settled.residentKib + kMemoryAfterFloodKib)
+                                                 : processMemory(quillbar->pid());
+
+  ASSERT_FALSE(quillbar->exitStatus().has_value()) << "quillbar ended with status " << *quillbar->exitStatus();
+  ASSERT_TRUE(answeredMs.has_value()) << "no label after the flood";
+  if (kMemoryIsGivenBack) {
+    EXPECT_LE(after.residentKib, settled.residentKib + kMemoryAfterFloodKib);
+  }
+  EXPECT_THAT(complaints(*quillbar), IsEmpty());
+  std::printf(
+      "20,000 GetAll from a caller that never reads: label answered %lld ms after; RSS %ld KiB before, "
+      "%ld KiB after, peak %ld KiB\n",
+      *answeredMs, settled.residentKib, after.residentKib, after.peakResidentKib);
+}
+
+// Ten callers flood at once: the label read and the Quit of another caller
+// are answered while the flood is still coming in.
+TEST_F(HostileBusPeer, ManyCallersAtOnceHoldUpNeitherTheLabelNorQuit) {
+  ASSERT_TRUE(bus->startWatcher());
+  ASSERT_NO_FATAL_FAILURE(startShowingPrice());
+  std::optional<int> quitRow = panel->rowId("Quit");
+  ASSERT_TRUE(quitRow.has_value());
+  auto peer = floodWith(10);
+  // Queued on the peer's connections, which write them as the bus takes
+  // them: the reads below come while the flood goes on.
+  peer->send(panel->itemBusName(), names::dbusmenu::kObjectPath, names::dbusmenu::kInterface,
+             names::dbusmenu::kMethodGetLayout, wholeLayout(), 20'000);
+
+  // For comparison: the bus daemon's own answer meanwhile.
+  ObjectPointer<GDBusConnection> other = bus->connect();
+  Clock::time_point askedAt = Clock::now();
+  VariantPointer busId = adoptVariant(
+      g_dbus_connection_call_sync(other.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "GetId", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 20'000, nullptr, nullptr));
+  const long long busMs = millisecondsSince(askedAt);
+  askedAt = Clock::now();
+  std::optional<std::string> label = panel->label(5s);
+  const long long labelMs = millisecondsSince(askedAt);
+  EXPECT_EQ(label, priceLabel) << "no label within 5 s of the flood";
+  // The click's reply may wait behind the flood's at the bus when the
+  // process ends: what counts is that it ends.
+  const Clock::time_point quitAt = Clock::now();
+  const bool clickAnswered = panel->clickRow(*quitRow, 5s);
+  EXPECT_TRUE(quillbar->waitForExit(5s)) << "still running 5 s after Quit";
+  const long long quitMs = millisecondsSince(quitAt);
+  EXPECT_EQ(quillbar->exitStatus(), 0);
+  const Clock::time_point floodAt = Clock::now();
+  peer->flush();
+  std::printf(
+      "10 callers each sending 20,000 GetLayout: the bus answered in %lld ms, the label after %lld ms; ended %lld "
+      "ms after Quit (click %s); the flood written %lld ms later\n",
+      busMs, labelMs, quitMs, clickAnswered ? "answered" : "unanswered", millisecondsSince(floodAt));
 }
 
 INSTANTIATE_TEST_SUITE_P(

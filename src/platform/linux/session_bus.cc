@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/linux/caller_budget.h"
+
 namespace quillbar::platform::linux_desktop {
 namespace {
 
@@ -50,6 +52,7 @@ SessionBus::SessionBus(GIOStream* stream, MainLoopApplication& application)
 SessionBus::~SessionBus() {
   if (handshake_) g_cancellable_cancel(handshake_.get());
   if (connection_ && closedHandler_ != 0) g_signal_handler_disconnect(connection_.get(), closedHandler_);
+  if (connection_ && budgetFilter_ != 0) g_dbus_connection_remove_filter(connection_.get(), budgetFilter_);
 }
 
 void SessionBus::onHandshakeDone(GObject*, GAsyncResult* result, gpointer self) {
@@ -67,6 +70,7 @@ void SessionBus::onHandshakeDone(GObject*, GAsyncResult* result, gpointer self) 
 void SessionBus::handshakeDone(GDBusConnection* connection) {
   handshake_.reset();
   connection_.reset(connection);
+  budgetFilter_ = CallerBudget::install(connection);
   // Unlike g_bus_get's shared connection, this one raises no SIGTERM when
   // the bus goes, which would read as a Quit; "closed" says it instead.
   closedHandler_ = g_signal_connect(connection, "closed", G_CALLBACK(onClosed), &application_);

@@ -21,6 +21,9 @@ namespace quillbar::platform::linux_desktop {
 // and Hello, round trips to the bus daemon) then runs on a GLib worker
 // thread while the main loop goes on: the first request does not wait for
 // it.
+//
+// Every caller on the connection has its calls bounded (CallerBudget) from
+// the end of the handshake.
 class SessionBus {
  public:
   using Connected = std::function<void(GDBusConnection*)>;
@@ -57,6 +60,7 @@ class SessionBus {
   ObjectPointer<GDBusConnection> connection_;
   std::vector<Connected> waiting_;
   gulong closedHandler_ = 0;
+  guint budgetFilter_ = 0;
 };
 
 }  // namespace quillbar::platform::linux_desktop

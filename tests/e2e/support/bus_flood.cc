@@ -42,11 +42,16 @@ void BusFlood::flush() {
 }
 
 bool BusFlood::waitUntilRead(const std::string& destination) {
+  constexpr int kPingTimeoutMs = 250;
+  constexpr int kPings = 240;
   bool allRead = true;
   for (const auto& connection : connections_) {
-    GVariant* pong =
-        g_dbus_connection_call_sync(connection.get(), destination.c_str(), "/", "org.freedesktop.DBus.Peer", "Ping",
-                                    nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 60'000, nullptr, nullptr);
+    GVariant* pong = nullptr;
+    for (int ping = 0; ping < kPings && pong == nullptr; ++ping) {
+      pong =
+          g_dbus_connection_call_sync(connection.get(), destination.c_str(), "/", "org.freedesktop.DBus.Peer", "Ping",
+                                      nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, kPingTimeoutMs, nullptr, nullptr);
+    }
     if (pong != nullptr) g_variant_unref(pong);
     allRead = allRead && pong != nullptr;
   }

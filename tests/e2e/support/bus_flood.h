@@ -28,7 +28,9 @@ class BusFlood {
   // Returns once the destination has read every call sent so far: a Ping
   // from each connection comes back. GDBus reads a connection's messages in
   // order and answers Ping on its own thread, after it has queued each call
-  // before it for the object's main loop. False when a Ping had no answer.
+  // before it for the object's main loop. A Ping that finds the connection
+  // over its budget gets no answer, so each is asked again until one comes
+  // back; false when none did within a minute.
   bool waitUntilRead(const std::string& destination);
 
  private:

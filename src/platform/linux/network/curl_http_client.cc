@@ -1,32 +1,15 @@
 #include "platform/linux/network/curl_http_client.h"
 
-#include <malloc.h>
-
 #include <cstdlib>
 #include <utility>
+
+#include "platform/linux/heap_trim.h"
 
 namespace quillbar::platform::linux_desktop {
 
 namespace {
 
 const char* processEnvironment(const char* name) { return std::getenv(name); }
-
-gboolean trimHeap(gpointer) {
-  malloc_trim(0);
-  return G_SOURCE_REMOVE;
-}
-
-// A fetch leaves free pages between the chunks that outlive it (its TLS
-// buffers, the body, what its completion made and dropped), which glibc
-// keeps; they go back to the system once the completion is done, a fetch
-// being minutes away from the next.
-void scheduleHeapTrim(GMainContext* context) {
-  GSource* trim = g_idle_source_new();
-  g_source_set_priority(trim, G_PRIORITY_LOW);
-  g_source_set_callback(trim, &trimHeap, nullptr, nullptr);
-  g_source_attach(trim, context);
-  g_source_unref(trim);
-}
 
 }  // namespace
 
@@ -79,7 +62,10 @@ gboolean CurlHttpClient::onDeliveryDue(gpointer self) {
   // request makes a new one.
   if (client.inFlight_.empty()) {
     client.multi_.reset();
-    scheduleHeapTrim(client.context_.get());
+    // What the fetches left (their TLS buffers, the body, what the
+    // completion makes and drops) goes back once the completion is done,
+    // a fetch being minutes away from the next.
+    HeapTrim::ofProcess().trimWhenQuiet();
   }
   // Last, and nothing of the client is touched after it: the completion may
   // destroy the client or start requests.

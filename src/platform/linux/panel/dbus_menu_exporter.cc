@@ -65,7 +65,7 @@ DbusMenuExporter::DbusMenuExporter(GDBusConnection* connection, std::string icon
     : connection_(G_DBUS_CONNECTION(g_object_ref(connection))), iconThemePath_(std::move(iconThemePath)) {
   properties_ = menuOwnProperties(iconThemePath_);
   // No get_property: GDBus then hands Properties' Get and GetAll to
-  // onMethodCall, where they count against the caller's reply budget.
+  // onMethodCall, which answers them from one cached value.
   static const GDBusInterfaceVTable kVtable{onMethodCall, nullptr, nullptr, {}};
   Result<ExportedObject> exported =
       ExportedObject::create(connection, names::kObjectPath, com_canonical_dbusmenu_interface, &kVtable, this);
@@ -116,9 +116,6 @@ bool DbusMenuExporter::announceChanges() {
     ++revision_;
     emitSignal(names::kSignalLayoutUpdated, g_variant_new("(ui)", revision_, kRootMenuItemId));
   }
-  // Each update gives back what calls GDBus answers itself (Introspect,
-  // Ping) may have left, which no handler here sees.
-  heapTrim_.scheduleTrim();
   return changedProperties || layoutChanged;
 }
 
@@ -131,17 +128,10 @@ void DbusMenuExporter::emitSignal(const char* name, GVariant* arguments) {
 
 bool DbusMenuExporter::isShown(std::int32_t id) const { return findMenuItem(shownItems_, id) != nullptr; }
 
-void DbusMenuExporter::onMethodCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar* interfaceName,
+void DbusMenuExporter::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* interfaceName,
                                     const gchar* methodName, GVariant* parameters, GDBusMethodInvocation* invocation,
                                     gpointer exporter) {
-  auto* self = static_cast<DbusMenuExporter*>(exporter);
-  if (!self->replyBudget_.admits(sender)) {
-    g_object_unref(invocation);
-    return;
-  }
-  self->answer(interfaceName, methodName, parameters, invocation);
-  self->replyBudget_.replied(sender);
-  self->heapTrim_.scheduleTrim();
+  static_cast<DbusMenuExporter*>(exporter)->answer(interfaceName, methodName, parameters, invocation);
 }
 
 void DbusMenuExporter::answer(const gchar* interfaceName, const gchar* methodName, GVariant* parameters,

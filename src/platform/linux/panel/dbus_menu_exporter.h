@@ -15,8 +15,6 @@
 #include "platform/linux/panel/dbus_values.h"
 #include "platform/linux/panel/exported_object.h"
 #include "platform/linux/panel/glib_pointers.h"
-#include "platform/linux/panel/heap_trim.h"
-#include "platform/linux/panel/reply_budget.h"
 #include "platform/menu.h"
 
 namespace quillbar::platform::linux_desktop {
@@ -123,8 +121,6 @@ class DbusMenuExporter {
   std::uint64_t flushCovers_ = 0;
   OwnedGlibSource replyDeadline_;
   std::deque<std::shared_ptr<MenuEntry>> readyChoices_;
-  HeapTrim heapTrim_{connection_.get()};
-  ReplyBudget replyBudget_{connection_.get()};
   OwnedGlibSource choiceIdle_;
   // Last, so that it is on the bus only while the rest is there.
   std::optional<ExportedObject> exported_;

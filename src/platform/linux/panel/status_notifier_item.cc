@@ -126,34 +126,26 @@ gboolean StatusNotifierItem::onLabelRepeatDue(gpointer item) {
   return G_SOURCE_REMOVE;
 }
 
-void StatusNotifierItem::onMethodCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar* interfaceName,
+void StatusNotifierItem::onMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar* interfaceName,
                                       const gchar* methodName, GVariant* parameters, GDBusMethodInvocation* invocation,
                                       gpointer item) {
   auto* self = static_cast<StatusNotifierItem*>(item);
-  if (!self->replyBudget_.admits(sender)) {
-    g_object_unref(invocation);
+  if (std::string_view(interfaceName) == dbus_names::freedesktop::kPropertiesInterface) {
+    self->answerPropertyCall(methodName, parameters, invocation);
     return;
   }
-  std::size_t replySize = 0;
-  if (std::string_view(interfaceName) == dbus_names::freedesktop::kPropertiesInterface) {
-    replySize = self->answerPropertyCall(methodName, parameters, invocation);
-  } else {
-    // ContextMenu, SecondaryActivate and Scroll: the menu is all there is,
-    // and hosts open it themselves.
-    g_dbus_method_invocation_return_value(invocation, nullptr);
-  }
-  self->replyBudget_.replied(sender, replySize);
-  self->heapTrim_.scheduleTrim();
+  // ContextMenu, SecondaryActivate and Scroll: the menu is all there is,
+  // and hosts open it themselves.
+  g_dbus_method_invocation_return_value(invocation, nullptr);
 }
 
-std::size_t StatusNotifierItem::answerPropertyCall(const gchar* methodName, GVariant* parameters,
-                                                   GDBusMethodInvocation* invocation) {
+void StatusNotifierItem::answerPropertyCall(const gchar* methodName, GVariant* parameters,
+                                            GDBusMethodInvocation* invocation) {
   // GDBus has checked the interface, and for Get that the property exists;
   // Set never comes, as every property is read-only.
   if (std::string_view(methodName) == dbus_names::freedesktop::kMethodGetAll) {
     g_dbus_method_invocation_return_value(invocation, g_variant_new("(@a{sv})", allProperties()));
-    // Serialised once for each text, as it stays cached.
-    return g_variant_get_size(allProperties());
+    return;
   }
   const gchar* name = nullptr;
   g_variant_get(parameters, "(&s&s)", nullptr, &name);
@@ -161,10 +153,9 @@ std::size_t StatusNotifierItem::answerPropertyCall(const gchar* methodName, GVar
   if (!value) {
     g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "no property %s",
                                           name);
-    return 0;
+    return;
   }
   g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value.get()));
-  return g_variant_get_size(value.get());
 }
 
 GVariant* StatusNotifierItem::allProperties() {

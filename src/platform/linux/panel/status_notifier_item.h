@@ -2,7 +2,6 @@
 
 #include <gio/gio.h>
 
-#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,8 +12,6 @@
 #include "platform/linux/panel/dbus_values.h"
 #include "platform/linux/panel/exported_object.h"
 #include "platform/linux/panel/glib_pointers.h"
-#include "platform/linux/panel/heap_trim.h"
-#include "platform/linux/panel/reply_budget.h"
 #include "platform/linux/panel/watcher_registration.h"
 #include "platform/status_bar.h"
 
@@ -53,9 +50,8 @@ class StatusNotifierItem final : public StatusItem {
                            const gchar* interfaceName, const gchar* methodName, GVariant* parameters,
                            GDBusMethodInvocation* invocation, gpointer item);
 
-  // Properties.Get and GetAll, answered from allProperties(); the size of
-  // the reply.
-  std::size_t answerPropertyCall(const gchar* methodName, GVariant* parameters, GDBusMethodInvocation* invocation);
+  // Properties.Get and GetAll, answered from allProperties().
+  void answerPropertyCall(const gchar* methodName, GVariant* parameters, GDBusMethodInvocation* invocation);
   // Every property, made once for each state: a flood of GetAll costs
   // a reference each, not the values made anew.
   GVariant* allProperties();
@@ -77,8 +73,6 @@ class StatusNotifierItem final : public StatusItem {
   std::string busName_;
   StatusItemState state_;
   VariantPointer allProperties_;
-  HeapTrim heapTrim_{connection_.get()};
-  ReplyBudget replyBudget_{connection_.get()};
   DbusMenuExporter menuExporter_;
   ReregistrationSchedule schedule_;
   std::optional<ExportedObject> exported_;

@@ -1,0 +1,102 @@
+#include "platform/linux/caller_budget.h"
+
+#include "platform/linux/heap_trim.h"
+
+namespace quillbar::platform::linux_desktop {
+namespace {
+
+// What a message costs beside its body: the message and its header fields.
+constexpr std::size_t kMessageOverheadBytes = 256;
+
+std::size_t sizeOf(GDBusMessage* message) {
+  GVariant* body = g_dbus_message_get_body(message);
+  return kMessageOverheadBytes + (body != nullptr ? g_variant_get_size(body) : 0);
+}
+
+bool isReply(GDBusMessageType type) {
+  return type == G_DBUS_MESSAGE_TYPE_METHOD_RETURN || type == G_DBUS_MESSAGE_TYPE_ERROR;
+}
+
+// The call as it came, but asking for a reply. GDBus sends none for a call
+// that asks for none, so such a call would be held for good.
+GDBusMessage* askingForReply(GDBusMessage* call) {
+  GDBusMessage* copy = g_dbus_message_copy(call, nullptr);
+  g_object_unref(call);
+  if (copy == nullptr) return nullptr;
+  g_dbus_message_set_flags(copy, static_cast<GDBusMessageFlags>(g_dbus_message_get_flags(copy) &
+                                                                ~G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED));
+  return copy;
+}
+
+// A message whose values are worth counting only once they are freed.
+constexpr std::size_t kLargeMessageBytes = 64 << 10;
+
+void countWhenGone(gpointer size, GObject*) { HeapTrim::ofProcess().countFreed(GPOINTER_TO_SIZE(size)); }
+
+void destroyBudget(gpointer budget) { delete static_cast<CallerBudget*>(budget); }
+
+}  // namespace
+
+guint CallerBudget::install(GDBusConnection* connection) {
+  return g_dbus_connection_add_filter(connection, &CallerBudget::onMessage, new CallerBudget, destroyBudget);
+}
+
+bool CallerBudget::admits(std::string_view caller) {
+  auto held = heldPerCaller_.find(caller);
+  const std::size_t ofCaller = held == heldPerCaller_.end() ? 0 : held->second;
+  const std::size_t limit = heldInAll_ < kCallsInAll ? kCallsPerCaller : kCallsPerCallerOnceBusy;
+  if (ofCaller >= limit) return false;
+  if (held == heldPerCaller_.end()) held = heldPerCaller_.emplace(std::string(caller), 0).first;
+  ++held->second;
+  ++heldInAll_;
+  return true;
+}
+
+void CallerBudget::released(std::string_view caller) {
+  // Replies to calls this budget never held, such as those to the bus's
+  // own calls to quillbar, release nothing.
+  auto held = heldPerCaller_.find(caller);
+  if (held == heldPerCaller_.end()) return;
+  --heldInAll_;
+  if (--held->second == 0) heldPerCaller_.erase(held);
+}
+
+GDBusMessage* CallerBudget::onMessage(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer budget) {
+  auto* self = static_cast<CallerBudget*>(budget);
+  const std::size_t size = sizeOf(message);
+  if (!incoming) {
+    // Its bytes go once they are written, right after this.
+    HeapTrim::ofProcess().countFreed(size);
+    const char* destination = g_dbus_message_get_destination(message);
+    if (destination != nullptr && isReply(g_dbus_message_get_message_type(message))) self->released(destination);
+    return message;
+  }
+  GDBusMessage* passed = self->filterIncoming(message);
+  if (passed == nullptr || size < kLargeMessageBytes) {
+    HeapTrim::ofProcess().countFreed(size);
+  } else {
+    // Counted once it is gone, which for a call is after its handler: the
+    // trim must come after the values are freed, however long that takes.
+    g_object_weak_ref(G_OBJECT(passed), countWhenGone, GSIZE_TO_POINTER(size));
+  }
+  return passed;
+}
+
+GDBusMessage* CallerBudget::filterIncoming(GDBusMessage* message) {
+  const char* sender = g_dbus_message_get_sender(message);
+  // A connection that is not to a message bus has no senders: the one peer
+  // there is no neighbour.
+  if (g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL || sender == nullptr) {
+    return message;
+  }
+  if (!admits(sender)) {
+    g_object_unref(message);
+    return nullptr;
+  }
+  if ((g_dbus_message_get_flags(message) & G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED) == 0) return message;
+  GDBusMessage* asking = askingForReply(message);
+  if (asking == nullptr) released(sender);
+  return asking;
+}
+
+}  // namespace quillbar::platform::linux_desktop
