@@ -1,5 +1,8 @@
 #include "platform/linux/caller_budget.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/linux/heap_trim.h"
 
 namespace quillbar::platform::linux_desktop {
@@ -23,8 +26,8 @@ GDBusMessage* askingForReply(GDBusMessage* call) {
   GDBusMessage* copy = g_dbus_message_copy(call, nullptr);
   g_object_unref(call);
   if (copy == nullptr) return nullptr;
-  g_dbus_message_set_flags(copy, static_cast<GDBusMessageFlags>(g_dbus_message_get_flags(copy) &
-                                                                ~G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED));
+  g_dbus_message_set_flags(
+      copy, static_cast<GDBusMessageFlags>(g_dbus_message_get_flags(copy) & ~G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED));
   return copy;
 }
 
@@ -41,13 +44,18 @@ guint CallerBudget::install(GDBusConnection* connection) {
   return g_dbus_connection_add_filter(connection, &CallerBudget::onMessage, new CallerBudget, destroyBudget);
 }
 
-bool CallerBudget::admits(std::string_view caller) {
-  auto held = heldPerCaller_.find(caller);
-  const std::size_t ofCaller = held == heldPerCaller_.end() ? 0 : held->second;
+bool CallerBudget::admits(std::string_view caller, gint64 now) {
+  auto found = callers_.find(caller);
+  if (found == callers_.end()) {
+    if (callers_.size() >= kCallersBeforeSweep) forgetIdleCallers(now);
+    found = callers_.emplace(std::string(caller), Caller{0, static_cast<double>(kCallsPerCaller), now}).first;
+  }
+  Caller& entry = found->second;
+  refill(entry, now);
   const std::size_t limit = heldInAll_ < kCallsInAll ? kCallsPerCaller : kCallsPerCallerOnceBusy;
-  if (ofCaller >= limit) return false;
-  if (held == heldPerCaller_.end()) held = heldPerCaller_.emplace(std::string(caller), 0).first;
-  ++held->second;
+  if (entry.held >= limit || entry.tokens < 1) return false;
+  entry.tokens -= 1;
+  ++entry.held;
   ++heldInAll_;
   return true;
 }
@@ -55,10 +63,26 @@ bool CallerBudget::admits(std::string_view caller) {
 void CallerBudget::released(std::string_view caller) {
   // Replies to calls this budget never held, such as those to the bus's
   // own calls to quillbar, release nothing.
-  auto held = heldPerCaller_.find(caller);
-  if (held == heldPerCaller_.end()) return;
+  auto found = callers_.find(caller);
+  if (found == callers_.end() || found->second.held == 0) return;
+  --found->second.held;
   --heldInAll_;
-  if (--held->second == 0) heldPerCaller_.erase(held);
+}
+
+void CallerBudget::refill(Caller& caller, gint64 now) {
+  const double seconds = static_cast<double>(now - caller.refilledAt) / G_USEC_PER_SEC;
+  caller.tokens = std::min(static_cast<double>(kCallsPerCaller), caller.tokens + seconds * kCallsPerSecond);
+  caller.refilledAt = now;
+}
+
+void CallerBudget::forgetIdleCallers(gint64 now) {
+  // A caller that holds nothing and has its whole allowance back is as one
+  // never seen.
+  for (auto entry = callers_.begin(); entry != callers_.end();) {
+    refill(entry->second, now);
+    const bool idle = entry->second.held == 0 && entry->second.tokens >= static_cast<double>(kCallsPerCaller);
+    entry = idle ? callers_.erase(entry) : std::next(entry);
+  }
 }
 
 GDBusMessage* CallerBudget::onMessage(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer budget) {
@@ -89,7 +113,7 @@ GDBusMessage* CallerBudget::filterIncoming(GDBusMessage* message) {
   if (g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_METHOD_CALL || sender == nullptr) {
     return message;
   }
-  if (!admits(sender)) {
+  if (!admits(sender, g_get_monotonic_time())) {
     g_object_unref(message);
     return nullptr;
   }

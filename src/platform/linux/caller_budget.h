@@ -9,29 +9,29 @@
 
 namespace quillbar::platform::linux_desktop {
 
-// Bounds how many calls of each caller quillbar holds at once, counted on
-// the connection as messages arrive, before any of them reaches the main
-// loop: a call is held from the moment GDBus has read it until its reply or
-// error is handed to the socket. A caller holding kCallsPerCaller, or
-// kCallsPerCallerOnceBusy while kCallsInAll calls of all callers are held,
-// has its further calls dropped unanswered, as by a peer too busy to
-// answer: its own time-out ends them. So a call finds at most kCallsInAll
-// calls, and kCallsPerCallerOnceBusy from each other caller, ahead of it in
-// quillbar, however many callers flood. Dropped rather than refused with an
-// error: the bus passes on only one of quillbar's messages for each one of
-// every other busy connection, so an error for each dropped call would
-// queue the panel's replies behind a flood's worth of them. Every call
-// counts, the ones GDBus answers itself (Introspect, Peer, unknown objects)
-// too; a call that asks for no reply is answered all the same, so that it
-// is counted and released like the others. What the bus daemon queues for
-// a caller that never reads is the daemon's to bound (its
-// max_outgoing_bytes): quillbar's replies leave it as they are made.
+// Bounds what each caller on the connection can make quillbar do, counted
+// as messages arrive, before any of them reaches the main loop. A caller
+// has kCallsPerCaller calls at once, and after such a burst
+// kCallsPerSecond; while kCallsInAll calls of all callers are held, each
+// caller has kCallsPerCallerOnceBusy at once. A call is held from the
+// moment GDBus has read it until its reply or error is handed to the
+// socket. Calls past that are dropped unanswered, as by a peer too busy to
+// answer: their callers' own time-outs end them. Dropped, not refused: the
+// bus passes on one of quillbar's messages for each one of every other
+// busy connection, so that anything quillbar sends a flooding caller, an
+// error or a reply, queues the panel's replies behind it; hence the rate
+// too. Every call counts, the ones GDBus answers itself (Introspect, Peer,
+// unknown objects) too; a call that asks for no reply is answered all the
+// same, so that it is counted and released like the others. What the bus
+// daemon queues for a caller that never reads is the daemon's to bound
+// (its max_outgoing_bytes): quillbar's replies leave it as they are made.
 //
 // Each message in or out is also counted towards the process's heap trim,
-// read or dropped, handled or not.
+// read or dropped, handled or not, a large one once it is freed.
 class CallerBudget {
  public:
   static constexpr std::size_t kCallsPerCaller = 64;
+  static constexpr double kCallsPerSecond = 10;
   static constexpr std::size_t kCallsInAll = 128;
   static constexpr std::size_t kCallsPerCallerOnceBusy = 4;
 
@@ -40,8 +40,9 @@ class CallerBudget {
   // removed. The filter's id, for g_dbus_connection_remove_filter.
   static guint install(GDBusConnection* connection);
 
-  // Whether a call of this caller is held; if so it is counted.
-  bool admits(std::string_view caller);
+  // Whether a call of this caller that came at `now` (g_get_monotonic_time)
+  // is held; if so it is counted.
+  bool admits(std::string_view caller, gint64 now);
   // A reply or error to this caller leaves: one call fewer held.
   void released(std::string_view caller);
 
@@ -50,8 +51,19 @@ class CallerBudget {
                                  gpointer budget);
   GDBusMessage* filterIncoming(GDBusMessage* message);
 
-  // Only the worker thread touches these.
-  std::map<std::string, std::size_t, std::less<>> heldPerCaller_;
+  struct Caller {
+    std::size_t held;
+    double tokens;
+    gint64 refilledAt;
+  };
+  // Past this many callers known, the idle ones are forgotten.
+  static constexpr std::size_t kCallersBeforeSweep = 256;
+
+  static void refill(Caller& caller, gint64 now);
+  void forgetIdleCallers(gint64 now);
+
+  // Only GDBus's worker thread, which runs every filter, touches these.
+  std::map<std::string, Caller, std::less<>> callers_;
   std::size_t heldInAll_ = 0;
 };
 

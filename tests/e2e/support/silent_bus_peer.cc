@@ -49,8 +49,8 @@ SilentBusPeer::SilentBusPeer(const std::string& busAddress) {
   write(auth.data(), auth.size());
   if (!readLine(g_io_stream_get_input_stream(stream_.get())).starts_with("OK ")) fail("the bus refused us", nullptr);
   write("BEGIN\r\n", 7);
-  ObjectPointer<GDBusMessage> hello(g_dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                                   "org.freedesktop.DBus", "Hello"));
+  ObjectPointer<GDBusMessage> hello(
+      g_dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello"));
   writeMessage(hello.get());
 }
 
@@ -66,8 +66,7 @@ void SilentBusPeer::send(const std::string& destination, const char* path, const
 
 void SilentBusPeer::write(const void* bytes, gsize size) {
   GError* error = nullptr;
-  if (!g_output_stream_write_all(g_io_stream_get_output_stream(stream_.get()), bytes, size, nullptr, nullptr,
-                                 &error)) {
+  if (!g_output_stream_write_all(g_io_stream_get_output_stream(stream_.get()), bytes, size, nullptr, nullptr, &error)) {
     fail("cannot write to the test bus", error);
   }
 }
