@@ -156,7 +156,9 @@ int answer(const std::string& text) {
 // yet that could take the number of a closed standard one.
 using ProgramInitializer = void (*)(int, char**, char**);
 void startFirst(int, char**, char**) {
+#if !GLIB_CHECK_VERSION(2, 76, 0)
   turnGlibSliceOff();
+#endif
   MainLoopApplication::holdTerminationSignals();
   if (const Done opened = openClosedStandardDescriptors(); !opened) {
     reportProblem(opened.failure().reason);
