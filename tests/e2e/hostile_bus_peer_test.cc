@@ -104,6 +104,15 @@ class HostileBusPeer : public EndToEndFixture {
     return std::make_unique<BusFlood>(bus->address(), connections);
   }
 
+  // Ten callers each sending the menu callsEach GetLayout, queued on their
+  // connections, which write them as the bus takes them.
+  std::unique_ptr<BusFlood> floodTheMenu(int callsEach) {
+    auto peer = floodWith(10);
+    peer->send(panel->itemBusName(), names::dbusmenu::kObjectPath, names::dbusmenu::kInterface,
+               names::dbusmenu::kMethodGetLayout, wholeLayout(), callsEach);
+    return peer;
+  }
+
   // Floods the running quillbar and checks that it lives, answers a label
   // read sent after the flood promptly, and gives the memory back.
   void floodAndCheck(const FloodCase& flood);
@@ -436,11 +445,8 @@ TEST_F(HostileBusPeer, ManyCallersAtOnceHoldUpNeitherTheLabelNorQuit) {
   ASSERT_NO_FATAL_FAILURE(startShowingPrice());
   std::optional<int> quitRow = panel->rowId("Quit");
   ASSERT_TRUE(quitRow.has_value());
-  auto peer = floodWith(10);
-  // Queued on the peer's connections, which write them as the bus takes
-  // them: the reads below come while the flood goes on.
-  peer->send(panel->itemBusName(), names::dbusmenu::kObjectPath, names::dbusmenu::kInterface,
-             names::dbusmenu::kMethodGetLayout, wholeLayout(), 20'000);
+  // The reads below come while the flood goes on.
+  auto peer = floodTheMenu(20'000);
 
   // For comparison: the bus daemon's own answer meanwhile.
   ObjectPointer<GDBusConnection> other = bus->connect();
@@ -460,12 +466,10 @@ TEST_F(HostileBusPeer, ManyCallersAtOnceHoldUpNeitherTheLabelNorQuit) {
   EXPECT_TRUE(quillbar->waitForExit(5s)) << "still running 5 s after Quit";
   const long long quitMs = millisecondsSince(quitAt);
   EXPECT_EQ(quillbar->exitStatus(), 0);
-  const Clock::time_point floodAt = Clock::now();
-  peer->flush();
   std::printf(
       "10 callers each sending 20,000 GetLayout: the bus answered in %lld ms, the label after %lld ms; ended %lld "
-      "ms after Quit (click %s); the flood written %lld ms later\n",
-      busMs, labelMs, quitMs, clickAnswered ? "answered" : "unanswered", millisecondsSince(floodAt));
+      "ms after Quit (click %s)\n",
+      busMs, labelMs, quitMs, clickAnswered ? "answered" : "unanswered");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -518,9 +522,7 @@ TEST_P(StopDuringFlood, EndsWithinASecond) {
   ASSERT_NO_FATAL_FAILURE(startShowingPrice());
   std::optional<int> quitRow = panel->rowId("Quit");
   ASSERT_TRUE(quitRow.has_value());
-  auto peer = floodWith(10);
-  peer->send(panel->itemBusName(), names::dbusmenu::kObjectPath, names::dbusmenu::kInterface,
-             names::dbusmenu::kMethodGetLayout, wholeLayout(), 2'000);
+  auto peer = floodTheMenu(2'000);
   // On the bus, not yet read: the stop comes while the flood goes on.
   peer->flush();
 
