@@ -20,8 +20,6 @@ timespec asTimespec(double seconds) {
   return {static_cast<time_t>(whole), static_cast<long>(std::lround((seconds - whole) * 1e9))};
 }
 
-Failure systemFailure(const char* step) { return {std::string(step) + ": " + std::strerror(errno), errno}; }
-
 }  // namespace
 
 GlibTimers::~GlibTimers() {

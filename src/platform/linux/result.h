@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <variant>
@@ -38,5 +40,12 @@ class [[nodiscard]] Result {
 
 // A step that gives nothing but success or a Failure.
 using Done = Result<>;
+
+// The failure of a system call that has just set errno: the step, a colon
+// and errno's text, with errno.
+inline Failure systemFailure(std::string step) {
+  const int error = errno;
+  return Failure{std::move(step) + ": " + std::strerror(error), error};
+}
 
 }  // namespace quillbar::platform::linux_desktop

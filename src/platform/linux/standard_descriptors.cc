@@ -14,8 +14,7 @@ bool isOpen(int descriptor) { return fcntl(descriptor, F_GETFD) != -1 || errno !
 
 Done openOnDevNull(int descriptor) {
   if (open("/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY) < 0) {
-    return Failure{std::string("cannot open /dev/null for a closed standard descriptor: ") + std::strerror(errno),
-                   errno};
+    return systemFailure("cannot open /dev/null for a closed standard descriptor");
   }
   // open() takes the lowest free number: this one, the lower ones being
   // open already.

@@ -15,11 +15,6 @@
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-Failure systemFailure(std::string what) {
-  const int error = errno;
-  return Failure{std::move(what) + ": " + std::strerror(error), error};
-}
-
 // glibc 2.36 has no wrappers for the Landlock calls.
 Done done(long result, const char* what) {
   if (result < 0) return systemFailure(what);

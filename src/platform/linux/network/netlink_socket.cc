@@ -16,8 +16,6 @@ namespace {
 // A dump that the kernel has not answered by then is taken as failed.
 constexpr timeval kReceiveTimeout{1, 0};
 
-Failure systemFailure(std::string step) { return Failure{std::move(step), errno}; }
-
 }  // namespace
 
 Result<NetlinkSocket> NetlinkSocket::open() {
