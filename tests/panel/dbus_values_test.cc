@@ -211,7 +211,7 @@ void PrintTo(const WatcherEntryCase& example, std::ostream* out) { *out << examp
 class WatcherEntry : public ::testing::TestWithParam<WatcherEntryCase> {};
 
 TEST_P(WatcherEntry, NamesTheItemOnlyByItsOwnConnectionAndPath) {
-  EXPECT_EQ(watcherEntryNamesItem(GetParam().entry, ":1.23", "/StatusNotifierItem"), GetParam().namesItem);
+  EXPECT_EQ(isEntryOfItem(GetParam().entry, ":1.23", "/StatusNotifierItem"), GetParam().namesItem);
 }
 
 INSTANTIATE_TEST_SUITE_P(Spellings, WatcherEntry,

@@ -212,7 +212,7 @@ void DbusMenuExporter::event(GVariant* parameters, GDBusMethodInvocation* invoca
   Choices chosen;
   if (!handleEvent(id, eventId, chosen)) return returnUnknownId(invocation, id);
   g_dbus_method_invocation_return_value(invocation, nullptr);
-  chooseOnceRepliesAreSent(std::move(chosen));
+  queueChoices(std::move(chosen));
 }
 
 void DbusMenuExporter::eventGroup(GVariant* parameters, GDBusMethodInvocation* invocation) {
@@ -234,7 +234,7 @@ void DbusMenuExporter::eventGroup(GVariant* parameters, GDBusMethodInvocation* i
     return returnUnknownId(invocation, idErrors.front());
   }
   g_dbus_method_invocation_return_value(invocation, g_variant_new("(@ai)", idArray(idErrors)));
-  chooseOnceRepliesAreSent(std::move(chosen));
+  queueChoices(std::move(chosen));
 }
 
 void DbusMenuExporter::aboutToShow(GVariant* parameters, GDBusMethodInvocation* invocation) {
@@ -278,7 +278,7 @@ bool DbusMenuExporter::handleEvent(std::int32_t id, const char* eventId, Choices
   return true;
 }
 
-void DbusMenuExporter::chooseOnceRepliesAreSent(Choices chosen) {
+void DbusMenuExporter::queueChoices(Choices chosen) {
   if (chosen.empty()) return;
   // Quit ends the process: the host's click should have its reply by then,
   // or the host sees an error for a click that worked. But a peer that

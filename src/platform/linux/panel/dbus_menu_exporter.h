@@ -86,9 +86,9 @@ class DbusMenuExporter {
   // Announces a change not yet announced, if any; true when there was one.
   bool announcePending();
   void emitSignal(const char* name, GVariant* arguments);
-  // Runs the chosen entries' actions once the replies sent so far are on
-  // their way, or after kReplyWaitMilliseconds, on the main loop.
-  void chooseOnceRepliesAreSent(Choices chosen);
+  // Queues the chosen entries: their actions run on the main loop once the
+  // replies sent so far are on their way, or after kReplyWaitMilliseconds.
+  void queueChoices(Choices chosen);
   void flushReplies();
   // Makes the choices made up to this count ready to run.
   void releaseChoices(std::uint64_t upTo);

@@ -122,7 +122,7 @@ MenuItemProperties setOrChanged(const MenuItemProperties& before, const MenuItem
   return changed;
 }
 
-GVariant* namesGoneBack(const MenuItemProperties& before, const MenuItemProperties& after) {
+GVariant* removedNames(const MenuItemProperties& before, const MenuItemProperties& after) {
   GVariantBuilder names;
   g_variant_builder_init(&names, G_VARIANT_TYPE("as"));
   for (const auto& [name, value] : before) {
@@ -189,7 +189,7 @@ std::vector<const char*> changedTextProperties(const StatusItemState& before, co
   return changed;
 }
 
-bool watcherEntryNamesItem(std::string_view entry, std::string_view uniqueName, std::string_view objectPath) {
+bool isEntryOfItem(std::string_view entry, std::string_view uniqueName, std::string_view objectPath) {
   if (!entry.starts_with(uniqueName)) return false;
   std::string_view rest = entry.substr(uniqueName.size());
   if (rest.starts_with('@')) rest.remove_prefix(1);
@@ -297,7 +297,7 @@ VariantPointer itemsPropertiesUpdatedArguments(const std::vector<MenuItem>& befo
       VariantPointer properties = menuPropertiesVariant(changed);
       g_variant_builder_add(&updated, "(i@a{sv})", now.id, properties.get());
     }
-    VariantPointer gone = adoptVariant(namesGoneBack(old->properties, now.properties));
+    VariantPointer gone = adoptVariant(removedNames(old->properties, now.properties));
     if (g_variant_n_children(gone.get()) > 0) g_variant_builder_add(&removed, "(i@as)", now.id, gone.get());
   }
   VariantPointer arguments = adoptVariant(g_variant_new("(a(ia{sv})a(ias))", &updated, &removed));

@@ -77,7 +77,7 @@ std::vector<const char*> changedTextProperties(const StatusItemState& before, co
 // objectPath on the connection with uniqueName. Watchers spell an item
 // registered by path "<unique name><path>" (KDE, waybar, ayatana) or
 // "<unique name>@<path>" (GNOME's AppIndicator extension).
-bool watcherEntryNamesItem(std::string_view entry, std::string_view uniqueName, std::string_view objectPath);
+bool isEntryOfItem(std::string_view entry, std::string_view uniqueName, std::string_view objectPath);
 
 // ---- The menu ----
 

@@ -133,7 +133,7 @@ void WatcherRegistration::onItemUnregistered(GDBusConnection*, const gchar*, con
   auto* self = static_cast<WatcherRegistration*>(registration);
   const gchar* entry = nullptr;
   g_variant_get(parameters, "(&s)", &entry);
-  if (watcherEntryNamesItem(entry, self->uniqueName_, self->itemObjectPath_)) self->reregisterLater();
+  if (isEntryOfItem(entry, self->uniqueName_, self->itemObjectPath_)) self->reregisterLater();
 }
 
 void WatcherRegistration::onWatcherPropertiesChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*,
@@ -186,7 +186,7 @@ void WatcherRegistration::checkListed(GVariant* entries) {
   g_variant_iter_init(&iter, entries);
   const gchar* entry = nullptr;
   while (g_variant_iter_next(&iter, "&s", &entry)) {
-    if (watcherEntryNamesItem(entry, uniqueName_, itemObjectPath_)) return;
+    if (isEntryOfItem(entry, uniqueName_, itemObjectPath_)) return;
   }
   reregisterLater();
 }
