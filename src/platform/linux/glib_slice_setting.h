@@ -5,10 +5,9 @@
 namespace quillbar::platform::linux_desktop {
 
 // GLib before 2.76 keeps freed small blocks in its slice allocator for the
-// life of the process: after a large bus message quillbar would hold
-// hundreds of MiB for good, which no heap trim gives back (188 MB against
-// 35 MB after a million strings, side by side on GLib 2.74). Handed to
-// malloc instead, they are given back. GLib fixes the setting as it is
+// life of the process: after a large bus message quillbar would hold its
+// memory for good, which no heap trim gives back (docs/performance.md has
+// the figures). Handed to malloc instead, they are given back. GLib fixes the setting as it is
 // loaded, in its constructor, so this must run before any library's
 // constructor: from the program's .preinit_array. From 2.76 the slice
 // allocator is malloc, and there is nothing to set.
