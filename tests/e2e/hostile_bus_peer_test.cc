@@ -412,6 +412,34 @@ TEST_F(HostileBusPeer, ACallerPastItsBudgetIsLeftUnansweredAndOthersAreNot) {
   std::printf("1,000 GetAll behind a slow call: %d answered, %d timed out\n", quick.answered, quick.timedOut);
 }
 
+// GDBus sends no reply to a call that asks for none: were such calls held
+// until their reply, a caller would use its budget up for good.
+TEST_F(HostileBusPeer, CallsThatAskForNoReplyGiveTheBudgetBack) {
+  ASSERT_TRUE(bus->startWatcher());
+  ASSERT_NO_FATAL_FAILURE(startShowingPrice());
+  ObjectPointer<GDBusConnection> caller = bus->connect();
+  for (std::size_t sent = 0; sent < 2 * CallerBudget::kCallsPerCaller; ++sent) {
+    ObjectPointer<GDBusMessage> call(
+        g_dbus_message_new_method_call(panel->itemBusName().c_str(), names::status_notifier_item::kObjectPath,
+                                       names::freedesktop::kPropertiesInterface, names::freedesktop::kMethodGetAll));
+    g_dbus_message_set_body(call.get(), g_variant_new("(s)", names::status_notifier_item::kInterface));
+    g_dbus_message_set_flags(call.get(), G_DBUS_MESSAGE_FLAGS_NO_REPLY_EXPECTED);
+    ASSERT_TRUE(
+        g_dbus_connection_send_message(caller.get(), call.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, nullptr, nullptr));
+  }
+  // Asked again until the rate lets one through, a second at most.
+  VariantPointer reply;
+  for (int attempt = 0; attempt < 40 && !reply; ++attempt) {
+    reply = adoptVariant(g_dbus_connection_call_sync(
+        caller.get(), panel->itemBusName().c_str(), names::status_notifier_item::kObjectPath,
+        names::freedesktop::kPropertiesInterface, names::freedesktop::kMethodGetAll,
+        g_variant_new("(s)", names::status_notifier_item::kInterface), nullptr, G_DBUS_CALL_FLAGS_NONE, 250, nullptr,
+        nullptr));
+  }
+  EXPECT_TRUE(reply) << "the caller's budget was not given back";
+  EXPECT_THAT(complaints(*quillbar), IsEmpty());
+}
+
 // Every reply to a caller that never reads waits in the bus daemon, not in
 // quillbar: quillbar's memory stays as it was, and others are answered.
 TEST_F(HostileBusPeer, ACallerThatNeverReadsLeavesQuillbarAsItWas) {
