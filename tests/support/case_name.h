@@ -8,8 +8,9 @@
 namespace quillbar::testing {
 
 // A name gtest can print for a table case, made from its description: "the
-// price missing" becomes "ThePriceMissing". Characters gtest does not allow
-// in names are dropped; a description with none left gives "Unnamed".
+// price missing" becomes "ThePriceMissing". Every character but an ASCII
+// letter or digit is dropped, so whatever gtest would refuse in a name; a
+// description with none left gives "Unnamed".
 inline std::string caseName(std::string_view description) {
   std::string name;
   bool startOfWord = true;
