@@ -103,7 +103,8 @@ void SessionBus::leave() {
   g_signal_handler_disconnect(connection_.get(), closedHandler_);
   closedHandler_ = 0;
   // No flush: a peer that floods the bus can queue replies for minutes. The
-  // menu has let its Quit reply out before the choice ran.
+  // menu gave its Quit reply up to its reply wait to go out before the
+  // choice ran.
   g_dbus_connection_close_sync(connection_.get(), nullptr, nullptr);
 }
 
