@@ -341,7 +341,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The budget of each caller ----
 
-// Calls of one connection, each answered or timed out, as they come back.
+// Calls of one connection, each answered (with a reply or an error from
+// the other end) or timed out, as they come back.
 class CountedCalls {
  public:
   explicit CountedCalls(GDBusConnection* connection) : connection_(connection) {}
@@ -364,8 +365,9 @@ class CountedCalls {
     auto* self = static_cast<CountedCalls*>(calls);
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error);
-    if (reply != nullptr) {
-      g_variant_unref(reply);
+    if (reply != nullptr || g_dbus_error_is_remote_error(error)) {
+      if (reply != nullptr) g_variant_unref(reply);
+      if (error != nullptr) g_error_free(error);
       ++self->answered;
     } else {
       ++(g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ? self->timedOut : self->failed);
@@ -377,13 +379,25 @@ class CountedCalls {
   int sent_ = 0;
 };
 
+struct QuickCall {
+  const char* description;
+  const char* path;
+  const char* interfaceName;
+  const char* method;
+  GVariant* (*parameters)();
+};
+
+class CallerPastItsBudget : public HostileBusPeer, public ::testing::WithParamInterface<QuickCall> {};
+
 // The main loop is held by one slow call (200,000 events) while the same
 // caller's next thousand come in: quillbar takes no more of them than the
-// budget allows, lets the rest time out, answers another caller meanwhile,
-// and answers the first again once its calls are done.
-TEST_F(HostileBusPeer, ACallerPastItsBudgetIsLeftUnansweredAndOthersAreNot) {
+// budget allows (its burst, and its rate for the moment they take to come),
+// whoever answers them, lets the rest time out, answers another caller
+// meanwhile, and answers the first again once its calls are done.
+TEST_P(CallerPastItsBudget, IsLeftUnansweredAndOthersAreNot) {
   ASSERT_TRUE(bus->startWatcher());
   ASSERT_NO_FATAL_FAILURE(startShowingPrice());
+  const QuickCall& sent = GetParam();
   ObjectPointer<GDBusConnection> caller = bus->connect();
   CountedCalls slow(caller.get());
   CountedCalls quick(caller.get());
@@ -392,15 +406,14 @@ TEST_F(HostileBusPeer, ACallerPastItsBudgetIsLeftUnansweredAndOthersAreNot) {
             names::dbusmenu::kMethodEventGroup, g_variant_new("(@a(isvu))", repeated(click, 200'000)), 30s);
   constexpr int kQuickCalls = 1'000;
   for (int call = 0; call < kQuickCalls; ++call) {
-    quick.call(panel->itemBusName(), names::status_notifier_item::kObjectPath, names::freedesktop::kPropertiesInterface,
-               names::freedesktop::kMethodGetAll, g_variant_new("(s)", names::status_notifier_item::kInterface), 5s);
+    quick.call(panel->itemBusName(), sent.path, sent.interfaceName, sent.method, sent.parameters(), 5s);
   }
   EXPECT_TRUE(timedLabelRead().has_value()) << "another caller was not answered";
   ASSERT_TRUE(pollWithMainLoop([&] { return slow.allBack() && quick.allBack(); }, 30s));
 
   EXPECT_EQ(slow.answered, 1);
   EXPECT_GE(quick.answered, 1);
-  EXPECT_LE(quick.answered, static_cast<int>(CallerBudget::kCallsPerCaller));
+  EXPECT_LE(quick.answered, static_cast<int>(CallerBudget::kCallsPerCaller + CallerBudget::kCallsPerSecond));
   EXPECT_EQ(quick.timedOut, kQuickCalls - quick.answered);
   EXPECT_EQ(quick.failed, 0);
   CountedCalls again(caller.get());
@@ -409,8 +422,24 @@ TEST_F(HostileBusPeer, ACallerPastItsBudgetIsLeftUnansweredAndOthersAreNot) {
   ASSERT_TRUE(pollWithMainLoop([&] { return again.allBack(); }, 10s));
   EXPECT_EQ(again.answered, 1) << "the caller's budget was not given back";
   EXPECT_THAT(complaints(*quillbar), IsEmpty());
-  std::printf("1,000 GetAll behind a slow call: %d answered, %d timed out\n", quick.answered, quick.timedOut);
+  std::printf("1,000 of %s behind a slow call: %d answered, %d timed out\n", sent.description, quick.answered,
+              quick.timedOut);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, CallerPastItsBudget,
+    ::testing::Values(QuickCall{"GetAll of the item", names::status_notifier_item::kObjectPath,
+                                names::freedesktop::kPropertiesInterface, names::freedesktop::kMethodGetAll,
+                                [] { return g_variant_new("(s)", names::status_notifier_item::kInterface); }},
+                      QuickCall{"Ping, which GDBus answers", "/", "org.freedesktop.DBus.Peer", "Ping",
+                                []() -> GVariant* { return nullptr; }},
+                      QuickCall{"Introspect of the menu, which GDBus answers", names::dbusmenu::kObjectPath,
+                                "org.freedesktop.DBus.Introspectable", "Introspect",
+                                []() -> GVariant* { return nullptr; }},
+                      QuickCall{"a call to an object quillbar does not have", "/no/such/object",
+                                names::dbusmenu::kInterface, names::dbusmenu::kMethodGetLayout,
+                                [] { return wholeLayout(); }}),
+    DescribedCaseName{});
 
 // GDBus sends no reply to a call that asks for none: were such calls held
 // until their reply, a caller would use its budget up for good.
