@@ -22,9 +22,10 @@ struct CommandLine {
 };
 
 // Reads the arguments after the program's name: none, or any of --help,
-// --version, --once and --bar=waybar|polybar|plain (the last --bar counts;
-// --help comes before --version, and both before running). Anything else
-// fails, with the offending argument and the usage in one line.
+// --version, --once and --bar=waybar|polybar|plain|tmux|genmon (the last
+// --bar counts; --help comes before --version, and both before running).
+// Anything else fails, with the offending argument and the usage in one
+// line.
 Result<CommandLine> readCommandLine(std::span<const char* const> arguments);
 
 // What --help prints: what quillbar does, where it shows, the environment it
