@@ -34,7 +34,7 @@ GDBusMessage* askingForReply(GDBusMessage* call) {
 // A message whose values are worth counting only once they are freed.
 constexpr std::size_t kLargeMessageBytes = 64 << 10;
 
-void countWhenGone(gpointer size, GObject*) { HeapTrim::ofProcess().countFreed(GPOINTER_TO_SIZE(size)); }
+void onMessageFreed(gpointer size, GObject*) { HeapTrim::ofProcess().countFreed(GPOINTER_TO_SIZE(size)); }
 
 void destroyBudget(gpointer budget) { delete static_cast<CallerBudget*>(budget); }
 
@@ -101,7 +101,7 @@ GDBusMessage* CallerBudget::onMessage(GDBusConnection*, GDBusMessage* message, g
   } else {
     // Counted once it is gone, which for a call is after its handler: the
     // trim must come after the values are freed, however long that takes.
-    g_object_weak_ref(G_OBJECT(passed), countWhenGone, GSIZE_TO_POINTER(size));
+    g_object_weak_ref(G_OBJECT(passed), onMessageFreed, GSIZE_TO_POINTER(size));
   }
   return passed;
 }

@@ -26,8 +26,9 @@ class HeapTrim {
 
   // From any thread: work that freed, or is about to free, about this much.
   void countFreed(std::size_t bytes);
-  // From any thread: a burst worth a trim has ended, whatever it counted.
-  void trimWhenQuiet() { countFreed(kWorthTrimmingBytes); }
+  // From any thread: a burst worth a trim has ended, whatever it counted;
+  // the trim follows the quiet spell.
+  void requestTrim() { countFreed(kWorthTrimmingBytes); }
 
  private:
   HeapTrim() = default;

@@ -65,7 +65,7 @@ gboolean CurlHttpClient::onDeliveryDue(gpointer self) {
     // What the fetches left (their TLS buffers, the body, what the
     // completion makes and drops) goes back once the completion is done,
     // a fetch being minutes away from the next.
-    HeapTrim::ofProcess().trimWhenQuiet();
+    HeapTrim::ofProcess().requestTrim();
   }
   // Last, and nothing of the client is touched after it: the completion may
   // destroy the client or start requests.
