@@ -183,27 +183,43 @@ host_check_vertical() {
 # A measurement, not a check (--expect idle-cpu, never in the host check):
 # the CPU time of plasmashell and of quillbar over windows of
 # $QUILLBAR_IDLE_SECONDS (120) while the price shows, with the widget, without
-# it (taken off the panel), and with it again, in this one run; with the bus
-# log, the calls to quillbar's connection in each window too.
+# it (taken off the panel), and with it again, then with the widget while no
+# quillbar runs, in this one run; with the bus log (QUILLBAR_HOST_BUS_LOG=yes)
+# also the calls to quillbar's connection and the shell's calls to any other
+# program but the bus daemon in each window.
 cpu_ms() { awk '{printf "%d", ($14 + $15) * 1000 / '"$(getconf CLK_TCK)"'}' "/proc/$1/stat"; }
+name_owner() {
+  bus_call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.GetNameOwner "$1" | sed -n "s/^('\(.*\)',)$/\1/p"
+}
+# bus_count PATTERN: the lines of the bus log that match PATTERN so far,
+# less those to the bus daemon.
+bus_count() { grep -a -- "$1" "$work/bus.log" | grep -vc ' destination=org\.freedesktop\.DBus ' || true; }
 host_check_idle_cpu() {
-  local seconds=${QUILLBAR_IDLE_SECONDS:-120} shell_pid window shell0 quillbar0 calls0 owner
+  local seconds=${QUILLBAR_IDLE_SECONDS:-120} shell_pid shell owner window shell0 quillbar0 to0 from0 line
   shell_pid=$(bus_call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID \
     org.kde.plasmashell | sed -n 's/^(uint32 \([0-9]*\),)$/\1/p')
-  owner=$(bus_call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus.GetNameOwner org.example.quillbar |
-    sed -n "s/^('\(.*\)',)$/\1/p")
-  calls() { [ -f "$work/bus.log" ] && grep -ac "^method call .* destination=$owner " "$work/bus.log" || echo -; }
-  for window in with without with; do
-    if [ "$window" = without ]; then
-      plasma_script "panels()[0].widgets('$widget_id').forEach(function (w) { w.remove(); })" >/dev/null
-    elif [ -n "${widget_removed:-}" ]; then
-      plasma_script "panels()[0].addWidget('$widget_id')" >/dev/null
-    fi
-    [ "$window" = with ] || widget_removed=yes
+  shell=$(name_owner org.kde.plasmashell)
+  owner=$(name_owner org.example.quillbar)
+  local to_quillbar="^method call .* destination=$owner " from_shell="^method call .* sender=$shell -> "
+  for window in with without with no-quillbar; do
+    case $window in
+      without) plasma_script "panels()[0].widgets('$widget_id').forEach(function (w) { w.remove(); })" >/dev/null ;;
+      with) [ -z "${widget_removed:-}" ] || plasma_script "panels()[0].addWidget('$widget_id')" >/dev/null ;;
+      no-quillbar)
+        kill "$quillbar_pid"
+        wait "$quillbar_pid" 2>/dev/null || true
+        ;;
+    esac
+    [ "$window" != without ] || widget_removed=yes
     sleep 5
-    shell0=$(cpu_ms "$shell_pid") quillbar0=$(cpu_ms "$quillbar_pid") calls0=$(calls)
+    shell0=$(cpu_ms "$shell_pid") quillbar0=$( [ "$window" = no-quillbar ] || cpu_ms "$quillbar_pid")
+    [ ! -f "$work/bus.log" ] || to0=$(bus_count "$to_quillbar") from0=$(bus_count "$from_shell")
     sleep "$seconds"
-    echo "idle CPU over $seconds s $window the widget: plasmashell $(($(cpu_ms "$shell_pid") - shell0)) ms," \
-      "quillbar $(($(cpu_ms "$quillbar_pid") - quillbar0)) ms, calls to quillbar $(($(calls) - calls0))"
+    line="idle over $seconds s, $window: plasmashell $(($(cpu_ms "$shell_pid") - shell0)) ms"
+    [ "$window" = no-quillbar ] || line+=", quillbar $(($(cpu_ms "$quillbar_pid") - quillbar0)) ms"
+    if [ -f "$work/bus.log" ]; then
+      line+=", calls to quillbar $(($(bus_count "$to_quillbar") - to0)), the shell's calls $(($(bus_count "$from_shell") - from0))"
+    fi
+    echo "$line"
   done
 }

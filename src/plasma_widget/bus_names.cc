@@ -5,7 +5,8 @@
 namespace quillbar::plasma_widget {
 namespace {
 
-// The D-Bus specification's limit on every name.
+// The D-Bus specification's limit on a bus, interface or member name; object
+// paths are held to it too, since the widget names only short ones.
 constexpr qsizetype kMaxNameLength = 255;
 
 bool matches(const QString& text, const QRegularExpression& shape) {
