@@ -8,10 +8,18 @@
 # hosts into it and run from /quillbar/build), which wait for ROOT.done: it
 # holds this script's exit status once it has ended. scripts/debian-root.sh
 # runs commands in the root and removes it. Says how long each step took.
-# Usage: test-debian-13.sh ROOT   (ROOT must not exist yet)
+# With --hosts, it then installs the panel hosts too (install-dependencies.sh
+# --hosts), so that the host check, which waits for ROOT.done, finds them in
+# place instead of installing them while the other stages wait on it.
+# Usage: test-debian-13.sh [--hosts] ROOT   (ROOT must not exist yet)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-[ $# -eq 1 ] || { echo "usage: $0 ROOT" >&2; exit 2; }
+hosts=no
+if [ "${1:-}" = --hosts ]; then
+  hosts=yes
+  shift
+fi
+[ $# -eq 1 ] || { echo "usage: $0 [--hosts] ROOT" >&2; exit 2; }
 root=$1
 [ ! -e "$root" ] || { echo "$0: $root exists; this builds a fresh root" >&2; exit 1; }
 jobs=${QUILLBAR_JOBS:-$(nproc)}
@@ -55,3 +63,6 @@ step "formatting with clang-format 19" inside /quillbar/scripts/check-format.sh
 # Most tests wait, so more run at once than there are CPUs (as in scripts/test.sh).
 step "unit and end-to-end tests" inside ctest --test-dir /quillbar/build --output-on-failure \
   -j "${QUILLBAR_TEST_JOBS:-$((jobs * 3 < 16 ? jobs * 3 : 16))}"
+if [ "$hosts" = yes ]; then
+  step "scripts/install-dependencies.sh --hosts" inside /quillbar/scripts/install-dependencies.sh --hosts
+fi

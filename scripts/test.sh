@@ -90,7 +90,7 @@ finish_stage() {
 }
 
 start_stage debian-13 "Debian 13: fresh root, Release build with GCC 14, unit and end-to-end tests" \
-  nice -n 10 "$here/scripts/test-debian-13.sh" "$QUILLBAR_DEBIAN_13_ROOT"
+  nice -n 10 "$here/scripts/test-debian-13.sh" --hosts "$QUILLBAR_DEBIAN_13_ROOT"
 
 stage "formatting" "$here/scripts/check-format.sh"
 stage "layers" "$here/scripts/check-layers.sh"
