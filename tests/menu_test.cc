@@ -28,6 +28,17 @@ TEST(Menu, TellsItsListenerOfNewRowsAndRetitledEntries) {
   EXPECT_EQ(changes, 3);
 }
 
+TEST(Menu, ItsDetailsAreTheRowsBeforeTheMarkOrAllWithoutOne) {
+  Menu menu;
+  menu.addEntry(std::make_shared<MenuEntry>("Rank: 7", nullptr));
+  menu.addSeparator();
+  EXPECT_EQ(menu.detailRows().size(), 2U);
+  menu.markDetailsEnd();
+  menu.addEntry(std::make_shared<MenuEntry>("Quit", [] {}));
+  EXPECT_EQ(menu.detailRows().size(), 2U);
+  EXPECT_EQ(menu.rows().size(), 3U);
+}
+
 TEST(Menu, RowIdsAreUniqueAndNeverTheRoot) {
   Menu menu;
   auto entry = std::make_shared<MenuEntry>("a", nullptr);

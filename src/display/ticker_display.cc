@@ -80,6 +80,7 @@ std::shared_ptr<platform::Menu> TickerDisplay::rebuiltMenu() const {
 }
 
 void TickerDisplay::addClosingRows(platform::Menu& menu) const {
+  menu.markDetailsEnd();
   menu.addEntry(std::make_shared<platform::MenuEntry>(std::string(fixed_texts::kAuthorLine), nullptr));
   menu.addSeparator();
   menu.addEntry(std::make_shared<platform::MenuEntry>(std::string(fixed_texts::kQuit), quit_));

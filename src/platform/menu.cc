@@ -46,6 +46,15 @@ void Menu::addSeparator() {
   changed();
 }
 
+void Menu::markDetailsEnd() {
+  detailsEnd_ = rows_.size();
+  changed();
+}
+
+std::span<const MenuRow> Menu::detailRows() const {
+  return std::span<const MenuRow>(rows_).first(detailsEnd_.value_or(rows_.size()));
+}
+
 void Menu::setChangeListener(std::function<void()> listener) { changeListener_ = std::move(listener); }
 
 void Menu::changed() const {

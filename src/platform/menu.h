@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -68,7 +70,13 @@ class Menu {
 
   void addEntry(std::shared_ptr<MenuEntry> entry);
   void addSeparator();
+  // Rows added after this are the menu's own (who made the program, its
+  // commands), not details of what the item shows: a text bar, which has no
+  // menu to click, shows only the details.
+  void markDetailsEnd();
   const std::vector<MenuRow>& rows() const { return rows_; }
+  // The rows before the mark; all of them in a menu never marked.
+  std::span<const MenuRow> detailRows() const;
 
   // Called after every change of the rows or of an entry's title; the status
   // item that shows the menu sets it.
@@ -79,6 +87,7 @@ class Menu {
   void changed() const;
 
   std::vector<MenuRow> rows_;
+  std::optional<std::size_t> detailsEnd_;
   std::function<void()> changeListener_;
 };
 

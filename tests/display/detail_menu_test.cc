@@ -10,6 +10,7 @@ using DetailMenu = DisplayFixture;
 TEST_F(DetailMenu, BeforeAnyAnswerTheMenuIsTheAuthorLineAndQuitAndTheEntriesAreInNoMenu) {
   EXPECT_EQ(item().text(), "Fetching price...");
   EXPECT_EQ(rows(), kFirstMenuRows);
+  EXPECT_TRUE(item().menu()->detailRows().empty());
   EXPECT_EQ(display.detailEntries().btc->menu(), nullptr);
   EXPECT_EQ(display.detailEntries().updated->menu(), nullptr);
 }
@@ -17,6 +18,8 @@ TEST_F(DetailMenu, BeforeAnyAnswerTheMenuIsTheAuthorLineAndQuitAndTheEntriesAreI
 TEST_F(DetailMenu, AFullRecordGivesTheFourteenRowsInOrder) {
   show(kGoodBody);
   EXPECT_EQ(rows(), kGoodBodyMenuRows);
+  // The details end before the author line: the separator above it is theirs.
+  EXPECT_EQ(item().menu()->detailRows().size(), 11U);
   EXPECT_EQ(display.detailEntries().btc->menu(), item().menu().get());
 }
 

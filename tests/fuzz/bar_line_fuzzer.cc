@@ -84,9 +84,22 @@ Input readInput(const std::string& data) {
   return input;
 }
 
+// The details end where the last two sections begin, as in the menus
+// quillbar builds (who made it, then Quit); with fewer, there are none.
+std::size_t detailsEnd(const std::vector<Row>& rows) {
+  std::size_t separatorsAfter = 0;
+  for (std::size_t row = rows.size(); row-- > 0;) {
+    if (rows[row].separator && ++separatorsAfter == 2) return row + 1;
+  }
+  return 0;
+}
+
 std::shared_ptr<platform::Menu> menuOf(const std::vector<Row>& rows) {
   auto menu = std::make_shared<platform::Menu>();
-  for (const Row& row : rows) {
+  const std::size_t end = detailsEnd(rows);
+  for (std::size_t index = 0; index < rows.size(); ++index) {
+    if (index == end) menu->markDetailsEnd();
+    const Row& row = rows[index];
     if (row.separator) {
       menu->addSeparator();
     } else {

@@ -9,10 +9,12 @@
 namespace quillbar::testing {
 
 // A menu of these titles, "---" standing for a separator; "Quit" is the one
-// entry with an action, as in the menus quillbar builds.
+// entry with an action, and the details end before the author line, as in
+// the menus quillbar builds.
 inline std::shared_ptr<platform::Menu> menuOf(const std::vector<std::string>& rows) {
   auto menu = std::make_shared<platform::Menu>();
   for (const std::string& row : rows) {
+    if (row == "Developer: Brannoch") menu->markDetailsEnd();
     if (row == "---") {
       menu->addSeparator();
     } else {

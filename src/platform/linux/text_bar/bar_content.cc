@@ -1,16 +1,14 @@
 #include "platform/linux/text_bar/bar_content.h"
 
+#include <span>
 #include <variant>
 
 namespace quillbar::platform::linux_desktop {
 namespace {
 
-// Who made it, and the commands.
-constexpr std::size_t kClosingSections = 2;
-
-std::vector<std::vector<std::string>> sectionsOf(const Menu& menu) {
+std::vector<std::vector<std::string>> sectionsOf(std::span<const MenuRow> rows) {
   std::vector<std::vector<std::string>> sections(1);
-  for (const MenuRow& row : menu.rows()) {
+  for (const MenuRow& row : rows) {
     if (const auto* entry = std::get_if<std::shared_ptr<MenuEntry>>(&row)) {
       sections.back().push_back((*entry)->title());
     } else {
@@ -25,9 +23,11 @@ std::vector<std::vector<std::string>> sectionsOf(const Menu& menu) {
 BarContent barContent(const std::optional<std::string>& text, const Menu* menu) {
   BarContent content{text.value_or(""), {}};
   if (menu == nullptr) return content;
-  std::vector<std::vector<std::string>> sections = sectionsOf(*menu);
-  if (sections.size() <= kClosingSections) return content;
-  sections.resize(sections.size() - kClosingSections);
+  const std::span<const MenuRow> rows = menu->detailRows();
+  if (rows.empty()) return content;
+  std::vector<std::vector<std::string>> sections = sectionsOf(rows);
+  // A separator that ends the details parts them from rows a bar leaves out.
+  if (std::holds_alternative<MenuSeparator>(rows.back())) sections.pop_back();
   content.detailSections = std::move(sections);
   return content;
 }

@@ -12,11 +12,8 @@ namespace quillbar::platform::linux_desktop {
 struct BarContent {
   // The status text, as set; empty before any.
   std::string text;
-  // The menu's detail: the titles of its entries, in sections as its
-  // separators divide them, without the menu's last two sections. A menu on
-  // a panel ends with a section saying who made the program and one with
-  // its commands (Quit); a text bar has no menu to click, so it shows only
-  // what comes before them. Empty while the menu holds nothing more.
+  // The menu's details (Menu::detailRows): the titles of their entries, in
+  // sections as the separators divide them. Empty while the menu holds none.
   std::vector<std::vector<std::string>> detailSections;
 };
 
