@@ -496,8 +496,12 @@ TEST_F(HostileBusPeer, ACallerThatNeverReadsLeavesQuillbarAsItWas) {
 }
 
 // Ten callers flood at once: the label read and the Quit of another caller
-// are answered while the flood is still coming in.
+// are answered while the flood is still coming in. Under AddressSanitizer,
+// GDBus's worker reads the flood several times slower than a release build
+// does (on 2 CPUs the label then took over 5 s): there the run looks for
+// memory errors on these paths, and the release builds for the time.
 TEST_F(HostileBusPeer, ManyCallersAtOnceHoldUpNeitherTheLabelNorQuit) {
+  const std::chrono::seconds bound = kUnderAddressSanitizer ? 30s : 5s;
   ASSERT_TRUE(bus->startWatcher());
   ASSERT_NO_FATAL_FAILURE(startShowingPrice());
   std::optional<int> quitRow = panel->rowId("Quit");
@@ -513,14 +517,14 @@ TEST_F(HostileBusPeer, ManyCallersAtOnceHoldUpNeitherTheLabelNorQuit) {
                                   "GetId", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, 20'000, nullptr, nullptr));
   const long long busMs = millisecondsSince(askedAt);
   askedAt = Clock::now();
-  std::optional<std::string> label = panel->label(5s);
+  std::optional<std::string> label = panel->label(bound);
   const long long labelMs = millisecondsSince(askedAt);
-  EXPECT_EQ(label, priceLabel) << "no label within 5 s of the flood";
+  EXPECT_EQ(label, priceLabel) << "no label within " << bound.count() << " s of the flood";
   // The click's reply may wait behind the flood's at the bus when the
   // process ends: what counts is that it ends.
   const Clock::time_point quitAt = Clock::now();
-  const bool clickAnswered = panel->clickRow(*quitRow, 5s);
-  EXPECT_TRUE(quillbar->waitForExit(5s)) << "still running 5 s after Quit";
+  const bool clickAnswered = panel->clickRow(*quitRow, bound);
+  EXPECT_TRUE(quillbar->waitForExit(bound)) << "still running " << bound.count() << " s after Quit";
   const long long quitMs = millisecondsSince(quitAt);
   EXPECT_EQ(quillbar->exitStatus(), 0);
   std::printf(
