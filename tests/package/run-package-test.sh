@@ -71,10 +71,15 @@ installed_files_in_place() {
 check "installed files are in place" installed_files_in_place
 
 # Nothing of the machine that built it: neither the source nor the build
-# folder's path, in any string of the program.
+# folder's path, in any string of the program. Such a path starts a string
+# or follows what no path name holds: with the tree at /quillbar, as in a
+# fresh root, "../share/quillbar/" is the program's own data, not it.
 installed_program_names_no_build_path() {
-  local found
-  found=$(strings -a /usr/bin/quillbar | grep -F -e "$repo" -e "$(realpath "$build")" -e "$build")
+  local found="" path pattern
+  for path in "$repo" "$(realpath "$build")" "$build"; do
+    pattern=$(printf '%s' "$path" | sed 's/[][\\.*^$+?(){}|]/\\&/g')
+    found+=$(strings -a /usr/bin/quillbar | grep -E "(^|[^[:alnum:]._~/-])$pattern(/|$)")
+  done
   [ -z "$found" ] || { echo "$found"; return 1; }
 }
 check "installed program carries no build path" installed_program_names_no_build_path
