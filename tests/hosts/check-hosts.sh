@@ -76,8 +76,18 @@ fi
 # a long name after Quit, and a vertical panel last.
 widget_checks=idle-tooltip,label,menu,quit,long-name,vertical
 widget_checked="quillbar's widget says how to start quillbar while none runs, shows the label, its Quit ends quillbar, a long name leaves the price whole, and so does a vertical panel"
-if run plasma-widget plasma-widget "$widget_checks,rewatch"; then
-  echo "KDE Plasma: $widget_checked; the label comes back after the watcher's restart"
+# Plasma 5's widget reads the item through the watcher, so the check
+# restarts the watcher too; Plasma 6's follows quillbar's bus name instead
+# (this machine's Plasma is 6 on Debian 13).
+plasma_major=$(QT_QPA_PLATFORM=minimal plasmashell --version 2>/dev/null | sed -n 's/^plasmashell \([0-9]*\)\..*/\1/p')
+if [ "$plasma_major" = 5 ]; then
+  if run plasma-widget plasma-widget "$widget_checks,rewatch"; then
+    echo "KDE Plasma: $widget_checked; the label comes back after the watcher's restart"
+  else
+    failed=1
+  fi
+elif run plasma-widget plasma-widget "$widget_checks"; then
+  echo "KDE Plasma $plasma_major: $widget_checked"
 else
   failed=1
 fi
