@@ -5,7 +5,7 @@
 namespace quillbar::plasma_widget {
 namespace {
 
-// The D-Bus specification's limit on a bus, interface or member name; object
+// D-Bus's own limit on a bus, interface or member name; object
 // paths are held to it too, since the widget names only short ones.
 constexpr qsizetype kMaxNameLength = 255;
 

@@ -10,7 +10,7 @@
 namespace quillbar::plasma_widget {
 namespace {
 
-// The D-Bus specification's limit on a signature.
+// D-Bus's own limit on a signature.
 constexpr qsizetype kMaxSignatureLength = 255;
 
 // A value QtDBus took apart, as QML holds it; invalid for what QtDBus left
